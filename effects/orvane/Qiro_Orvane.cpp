@@ -1,0 +1,32 @@
+#include "effects/orvane/Qiro_Orvane.h"
+
+namespace {
+
+struct EffectParam {
+    const char* name;
+    float minimum;
+    float maximum;
+    float defaultValue;
+};
+
+// The effect's own parameters, in the order the host lists them.
+const EffectParam kOrvaneParams[] = {
+    {"Chrome", 0.0f, 1.0f, 0.9f},  {"Arcs", 0.0f, 1.0f, 1.0f}, {"Arc_Speed", 0.0f, 5.0f, 1.5f},
+    {"Glow", 0.0f, 1.0f, 0.7f},    {"Hue", 0.0f, 1.0f, 0.6f},  {"Volume_3D", 0.0f, 1.0f, 0.0f},
+    {"Mix", 0.0f, 1.0f, 1.0f},
+};
+
+// "Sparks": sparks suit electric arcs when the host leaves Material on Auto.
+constexpr int kSparksMaterial = 7;
+constexpr int kPersonByAlpha = 0;
+
+} // namespace
+
+Qiro_Orvane::Qiro_Orvane()
+{
+    for (const EffectParam& p : kOrvaneParams)
+        AddRangeParam(p.name, p.minimum, p.maximum, p.defaultValue);
+    SetupEffect(std::string(), false, kSparksMaterial, kPersonByAlpha);
+}
+
+Qiro_Orvane::~Qiro_Orvane() = default;

@@ -1,0 +1,90 @@
+#include "fx/FXBase.h"
+
+#include "sdk/ScopedBindings.h"
+
+#include <algorithm>
+
+using namespace vyxgl;
+
+FXBase::FXBase() = default;
+
+// Frees only CPU memory: the GL objects were released by ReleasePasses with
+// the host's context current, and no context may be current now.
+FXBase::~FXBase() = default;
+
+FFResult FXBase::InitPasses()
+{
+    return FF_SUCCESS;
+}
+
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
+{
+    if (frame.numInputTextures == 0 || !frame.inputTextures || !frame.inputTextures[0])
+        return FF_FAIL;
+    const FFGLTextureStruct& input = *frame.inputTextures[0];
+    const float maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
+    const float maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
+
+    const ffglqs::ShaderProgram& program = MainProgram();
+    program.SetVec2("maxUV", maxU, maxV);
+    program.SetSampler("inputTexture", 0);
+    {
+        ffglqs::ScopedSamplerActivation unit(0);
+        ffglqs::Scoped2DTextureBinding texture(input.Handle);
+        Quad().Draw();
+    }
+    return FF_SUCCESS;
+}
+
+void FXBase::ReleasePasses()
+{
+    ffglqs::ShaderProgram* programs[] = {
+        &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
+        &motionProgram,    &physicsProgram,        &debrisSimProgram,   &debrisDrawProgram,
+        &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
+        &maskFieldProgram, &blurProgram,
+    };
+    for (ffglqs::ShaderProgram* program : programs)
+        program->Release();
+
+    ffglqs::RenderTarget* singles[] = {&scaledTarget, &preTarget, &captureTarget, &fieldTarget,
+                                       &fieldBlurTarget};
+    for (ffglqs::RenderTarget* target : singles)
+        target->Release();
+    for (ffglqs::RenderTarget& target : historyTargets)
+        target.Release();
+    for (int k = 0; k < 2; ++k) {
+        stateTargets[k].Release();
+        motionTargets[k].Release();
+        physicsFieldTargets[k].Release();
+        springTargets[k].Release();
+        debrisAtlasTargets[k].Release();
+        inputStableTargets[k].Release();
+        fieldStableTargets[k].Release();
+        revealTargets[k].Release();
+        for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+            pair[k].Release();
+    }
+
+    if (perf.queriesCreated) {
+        glDeleteQueries(4, perf.queryBegin);
+        glDeleteQueries(4, perf.queryEnd);
+    }
+    perf.queriesCreated = false;
+    std::fill(std::begin(perf.pending), std::end(perf.pending), false);
+
+    // Every size record back to zero, so the next set-up re-creates each
+    // target on first use.
+    scaledWidth = scaledHeight = 0;
+    fieldWidth = fieldHeight = 0;
+    inputStableWidth = inputStableHeight = 0;
+    historyWidth = historyHeight = 0;
+    preWidth = preHeight = 0;
+    stateWidth = stateHeight = 0;
+    captureWidth = captureHeight = 0;
+    historyHead = 0;
+    lastCaptureTime = -1.0;
+    lastStateTime = -1.0;
+    stabilising = false;
+    revealing = false;
+}

@@ -1,0 +1,156 @@
+#pragma once
+// The effect framework every effect derives from. It owns the framework
+// parameters, the assembly of the effect's shader, every GL object of the
+// frame pipeline and the frame driver. GL objects exist only between GL
+// set-up (InitPasses, and the frame driver's lazy target creation) and GL
+// release (ReleasePasses); constructor and destructor make no GL call.
+
+#include "diagnostics/PerfState.h"
+#include "sdk/FFGLEffect.h"
+#include "sdk/RenderTarget.h"
+#include "sdk/ShaderProgram.h"
+
+#include <cstdint>
+#include <string>
+
+class FXBase : public ffglqs::Effect {
+public:
+    FXBase();
+    ~FXBase() override;
+
+    // The framework's per-effect set-up, called once from the effect's
+    // constructor after it registered its own parameters.
+    void SetupEffect(const std::string& effectBody, bool make3D, int defaultMaterial,
+                     int subjectPreset);
+
+    int DefaultMaterial() const { return defaultMaterial; }
+    bool MotionRevealEnabled() const { return motionRevealEnabled; }
+    bool MotionHistoryEnabled() const { return motionHistoryEnabled; }
+    const std::string& PreSource() const { return preSource; }
+    const std::string& StateSource() const { return stateSource; }
+
+    // ffglqs hooks.
+    FFResult InitPasses() override;
+    FFResult Render(const ProcessOpenGLStruct& frame) override;
+    void ReleasePasses() override;
+
+protected:
+    // Points in the frame where an effect may act; all empty here.
+    virtual void OnBeforeMainDraw() {}
+    virtual void OnAfterMainDraw() {}
+    virtual void OnAnalysisDone() {}
+    virtual void OnBrandUniforms(GLuint mainProgram) { (void)mainProgram; }
+    virtual void OnBrandDone() {}
+
+private:
+    void RegisterFrameworkParameters(bool make3D, int subjectPreset);
+    void SetDisplayNames();
+
+    // Setup results.
+    std::int32_t defaultMaterial = 0;
+    bool brandEnabled = false;
+    bool motionHistoryEnabled = false;
+    bool stateEnabled = false;
+    bool stabilising = false;
+    bool revealing = false;
+
+    // Output scaling.
+    ffglqs::ShaderProgram blitProgram;
+    ffglqs::RenderTarget scaledTarget;
+    std::int32_t scaledWidth = 0;
+    std::int32_t scaledHeight = 0;
+
+    // Performance monitor.
+    vyx::PerfState perf;
+
+    // Echo history.
+    std::int32_t historyCount = 0;
+    float historyScale = 0.5f;
+    float historyInterval = 0.1f; // seconds
+    ffglqs::RenderTarget historyTargets[4];
+    ffglqs::ShaderProgram historyCaptureProgram;
+    std::int32_t historyHead = 0;
+    std::int32_t historyWidth = 0;
+    std::int32_t historyHeight = 0;
+    double lastCaptureTime = -1.0;
+    double captureTimes[4] = {0.0, 0.0, 0.0, 0.0};
+
+    // Pre-pass.
+    bool preEnabled = false;
+    float preScale = 0.5f;
+    double prePixelBudget = 1036800.0;
+    std::int32_t preFixedSize[2] = {0, 0};
+    std::string preSource;
+    ffglqs::ShaderProgram preProgram;
+    ffglqs::RenderTarget preTarget;
+    std::int32_t preWidth = 0;
+    std::int32_t preHeight = 0;
+
+    // State passes.
+    float stateScale = 1.0f;
+    std::int32_t stateIterations = 1;
+    std::string stateSource;
+    ffglqs::ShaderProgram stateProgram;
+    ffglqs::RenderTarget stateTargets[2];
+    std::int32_t stateIndex = 0;
+    std::int32_t stateWidth = 0;
+    std::int32_t stateHeight = 0;
+    double lastStateTime = -1.0;
+    float stateTimeStep = 1.0f / 60.0f;
+
+    bool motionRevealEnabled = false;
+
+    // Motion history.
+    ffglqs::ShaderProgram motionProgram;
+    ffglqs::RenderTarget motionTargets[2];
+    std::int32_t motionIndex = 0;
+    std::int32_t motionWarmup = 0;
+
+    // Physics: a field pair and a spring-state pair sharing one index.
+    ffglqs::ShaderProgram physicsProgram;
+    ffglqs::RenderTarget physicsFieldTargets[2];
+    ffglqs::RenderTarget springTargets[2];
+    std::int32_t physicsIndex = 0;
+    std::int32_t physicsWarmup = 0;
+    double lastPhysicsTime = -1.0;
+
+    // Debris: four state pairs and an atlas pair.
+    ffglqs::ShaderProgram debrisSimProgram;
+    ffglqs::ShaderProgram debrisDrawProgram;
+    ffglqs::RenderTarget captureTarget;
+    ffglqs::RenderTarget debrisStateTargets[4][2];
+    ffglqs::RenderTarget debrisAtlasTargets[2];
+    float particleClock = 0.0f;
+    ffglqs::ShaderProgram debrisAtlasProgram;
+    std::int32_t debrisIndex = 0;
+    std::int32_t captureWidth = 0;
+    std::int32_t captureHeight = 0;
+    float frameDt = 1.0f / 60.0f;
+    std::uint32_t debrisFrame = 0;
+
+    // Input and field analysis.
+    ffglqs::ShaderProgram inputStableProgram;
+    ffglqs::ShaderProgram fieldStableProgram;
+    ffglqs::RenderTarget inputStableTargets[2];
+    ffglqs::RenderTarget fieldStableTargets[2];
+    std::int32_t inputStableIndex = 0;
+    std::int32_t fieldStableIndex = 0;
+    std::int32_t inputStableWidth = 0;
+    std::int32_t inputStableHeight = 0;
+    std::int32_t inputStableWarmup = 2;
+    std::int32_t fieldStableWarmup = 2;
+    ffglqs::ShaderProgram revealProgram;
+    ffglqs::RenderTarget revealTargets[2];
+    std::int32_t revealIndex = 0;
+    std::int32_t revealWarmup = 2;
+    ffglqs::ShaderProgram maskFieldProgram;
+    ffglqs::ShaderProgram blurProgram;
+    ffglqs::RenderTarget fieldTarget;
+    ffglqs::RenderTarget fieldBlurTarget;
+    float barsElapsed = 0.0f;
+    float lastBarPhase = 0.0f;
+    std::int32_t fieldWidth = 0;
+    std::int32_t fieldHeight = 0;
+
+    friend class FXBaseTestAccess;
+};

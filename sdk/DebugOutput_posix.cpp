@@ -1,0 +1,9 @@
+#include "sdk/DebugOutput.h"
+
+namespace vyx {
+
+void WriteDebugOutput(const char*)
+{
+}
+
+} // namespace vyx

@@ -1,0 +1,12 @@
+#include "sdk/DebugOutput.h"
+
+#include <windows.h>
+
+namespace vyx {
+
+void WriteDebugOutput(const char* text)
+{
+    OutputDebugStringA(text);
+}
+
+} // namespace vyx

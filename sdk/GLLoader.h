@@ -1,0 +1,10 @@
+#pragma once
+// The platform's way to find a GL entry point of the current context.
+
+namespace vyx {
+
+// Returns the address of the named GL function for the context current on
+// this thread, or null when the driver does not have it.
+void* GetGLProcAddress(const char* name);
+
+} // namespace vyx

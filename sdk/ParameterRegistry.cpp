@@ -1,0 +1,92 @@
+#include "sdk/ParameterRegistry.h"
+
+#include <cmath>
+
+namespace ffglqs {
+
+int ParameterRegistry::Add(Parameter parameter)
+{
+    const int index = Count();
+    // The first registration of a name is the one frame-time reads find.
+    byName.emplace(parameter.name, index);
+    params.push_back(std::move(parameter));
+    return index;
+}
+
+int ParameterRegistry::AddRange(std::string name, float minimum, float maximum, float defaultValue)
+{
+    Parameter p;
+    p.displayName = name;
+    p.name = std::move(name);
+    p.kind = ParamKind::Range;
+    p.minimum = minimum;
+    p.maximum = maximum;
+    p.defaultValue = defaultValue;
+    p.value = defaultValue;
+    return Add(std::move(p));
+}
+
+int ParameterRegistry::AddOption(std::string name, std::vector<std::string> labels, int defaultIndex)
+{
+    Parameter p;
+    p.displayName = name;
+    p.name = std::move(name);
+    p.kind = ParamKind::Option;
+    p.minimum = 0.0f;
+    p.maximum = labels.empty() ? 0.0f : static_cast<float>(labels.size() - 1);
+    p.labels = std::move(labels);
+    const bool valid = defaultIndex >= 0 && defaultIndex < static_cast<int>(p.labels.size());
+    p.defaultValue = valid ? static_cast<float>(defaultIndex) : 0.0f;
+    p.value = p.defaultValue;
+    return Add(std::move(p));
+}
+
+const Parameter* ParameterRegistry::At(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
+    return &params[static_cast<size_t>(index)];
+}
+
+int ParameterRegistry::IndexOf(std::string_view name) const
+{
+    auto found = byName.find(name);
+    return found == byName.end() ? -1 : found->second;
+}
+
+float ParameterRegistry::ValueOr(std::string_view name, float fallback) const
+{
+    const int index = IndexOf(name);
+    return index < 0 ? fallback : params[static_cast<size_t>(index)].value;
+}
+
+bool ParameterRegistry::SetValue(int index, float value)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    Parameter& p = params[static_cast<size_t>(index)];
+    if (p.kind == ParamKind::Option) {
+        // NaN and negative values fail this test too, so they also select
+        // the first label instead of an index that does not exist.
+        const bool valid = value >= 0.0f && value < static_cast<float>(p.labels.size());
+        value = valid ? value : 0.0f;
+    }
+    p.value = value;
+    return true;
+}
+
+void ParameterRegistry::ResetToDefaults()
+{
+    for (Parameter& p : params)
+        p.value = p.defaultValue;
+}
+
+bool ParameterRegistry::SetDisplayName(int index, std::string displayName)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    params[static_cast<size_t>(index)].displayName = std::move(displayName);
+    return true;
+}
+
+} // namespace ffglqs

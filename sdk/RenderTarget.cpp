@@ -1,0 +1,55 @@
+#include "sdk/RenderTarget.h"
+
+#include "sdk/ScopedBindings.h"
+
+using namespace vyxgl;
+
+namespace ffglqs {
+
+bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
+{
+    if (framebuffer != 0 || newWidth <= 0 || newHeight <= 0)
+        return false;
+
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum type = newFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(newFormat), newWidth, newHeight, 0, GL_RGBA,
+                 type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    glGenFramebuffers(1, &framebuffer);
+    bool complete = false;
+    {
+        ScopedFBOBinding bind(framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!complete) {
+        Release();
+        return false;
+    }
+    width = newWidth;
+    height = newHeight;
+    internalFormat = newFormat;
+    return true;
+}
+
+void RenderTarget::Release()
+{
+    if (framebuffer != 0)
+        glDeleteFramebuffers(1, &framebuffer);
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+    framebuffer = 0;
+    texture = 0;
+    width = 0;
+    height = 0;
+    internalFormat = 0;
+}
+
+} // namespace ffglqs

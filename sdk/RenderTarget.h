@@ -1,0 +1,34 @@
+#pragma once
+// A colour texture with a framebuffer around it: linear filtering, clamped
+// edges, no mipmaps, no depth or stencil. Created and released explicitly
+// at the points the frame driver chooses; the destructor makes no GL call.
+
+#include "sdk/GLFunctions.h"
+
+namespace ffglqs {
+
+class RenderTarget {
+public:
+    // Fails at once when the target already exists: callers release first,
+    // so a re-creation is always visible at the call site. Restores the
+    // framebuffer binding it found and leaves no 2D texture bound on the
+    // active unit, so it is safe in the middle of a frame.
+    bool Create(int width, int height, GLenum internalFormat);
+    void Release();
+
+    bool Exists() const { return framebuffer != 0; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    GLenum Format() const { return internalFormat; }
+    GLuint Framebuffer() const { return framebuffer; }
+    GLuint Texture() const { return texture; }
+
+private:
+    int width = 0;
+    int height = 0;
+    GLenum internalFormat = 0;
+    GLuint framebuffer = 0;
+    GLuint texture = 0;
+};
+
+} // namespace ffglqs
