@@ -1,0 +1,40 @@
+#pragma once
+// A headless OpenGL 4.1 core-profile context: no window, no pbuffer, rendered
+// offscreen into framebuffer objects only.
+
+#include <string>
+
+namespace vyx::host {
+
+class GLContext {
+public:
+    GLContext() = default;
+    ~GLContext();
+    GLContext(const GLContext&) = delete;
+    GLContext& operator=(const GLContext&) = delete;
+
+    // Creates the context and makes it current. On failure everything
+    // created so far is released and `error` says which step failed and why.
+    bool Create(std::string& error);
+    void Destroy();
+
+    bool MakeCurrent();
+    void ReleaseCurrent();
+
+    bool IsCreated() const { return context_ != nullptr; }
+    // True when any context (ours or someone else's) is current on this thread.
+    static bool AnyCurrent();
+    // "OpenGL 4.5 (Core Profile) Mesa 22.3.6 on llvmpipe (...) via EGL surfaceless"
+    const std::string& Description() const { return description_; }
+
+private:
+    bool OpenDisplay(std::string& error);
+    bool CreateContext(std::string& error);
+
+    void* display_ = nullptr;
+    void* context_ = nullptr;
+    std::string platform_;
+    std::string description_;
+};
+
+} // namespace vyx::host

@@ -1,0 +1,55 @@
+#pragma once
+// The host's own GL objects around a plugin: the output framebuffer it binds
+// for the plugin and the input texture it hands over. Created and released
+// explicitly while the host's context is current.
+
+#include "host/GL.h"
+#include "host/Image.h"
+
+#include "sdk/FFGL.h"
+
+namespace vyx::host {
+
+// An RGBA8 texture behind a framebuffer object, at the output size.
+class OutputTarget {
+public:
+    bool Create(int width, int height);
+    void Release();
+
+    GLuint Framebuffer() const { return framebuffer_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Fills the target with one premultiplied colour.
+    void Clear(const float rgba[4]);
+    // The target's pixels, bottom row first.
+    void Read(Image& image) const;
+
+private:
+    GLuint framebuffer_ = 0;
+    GLuint texture_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// The picture the plugin reads, in a texture larger than the picture so the
+// plugin must honour the visible part (maxUV below 1). The extra texels are
+// opaque magenta: a plugin that samples past the picture shows it at once.
+class InputTexture {
+public:
+    void Release();
+    // (Re)allocates when the picture or padding size changes and uploads.
+    bool Upload(const Image& picture, int padding);
+
+    FFGLTextureStruct Record() const;
+    GLuint Handle() const { return texture_; }
+
+private:
+    GLuint texture_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int hardwareWidth_ = 0;
+    int hardwareHeight_ = 0;
+    std::vector<std::uint8_t> staging_;
+};
+
+} // namespace vyx::host
