@@ -270,6 +270,31 @@ TEST_F(PluginHostTest, TheMainPassReadsOnlyTheVisiblePartOfThePaddedInput)
     EXPECT_LE(worst, 1);
 }
 
+int gLogCalls = 0;
+
+void CountingLog(const char*)
+{
+    ++gLogCalls;
+}
+
+// The host's logger is kept but never called: failures go to the standard
+// error stream instead, so a host that logs on its UI thread is never
+// called back from the render thread.
+TEST_F(PluginHostTest, KeepsTheHostLoggerWithoutCallingIt)
+{
+    FFGLSetLogCallbackFunc setLog = driver.Library().SetLogCallback();
+    ASSERT_NE(setLog, nullptr);
+    setLog(nullptr);
+    setLog(&CountingLog);
+    InstantiateOrFail();
+    FrameRequest request;
+    request.inputMode = InputMode::NoTextures;
+    EXPECT_FALSE(driver.ProcessFrame(request, nullptr).pluginOk);
+    EXPECT_EQ(driver.Call(FF_GET_PARAMETER, Mixed(99), driver.Instance()).UIntValue, FF_FAIL);
+    EXPECT_TRUE(driver.Deinstantiate().Ok());
+    EXPECT_EQ(gLogCalls, 0);
+}
+
 struct MissingInputCase {
     InputMode mode;
     const char* what;
