@@ -14,6 +14,12 @@ FXBase::~FXBase() = default;
 
 FFResult FXBase::InitPasses()
 {
+    // Stops at the first program that fails: the SDK then releases
+    // everything and the instantiation fails.
+    if (stateEnabled && !CompileComposed(stateProgram, stateSource))
+        return FF_FAIL;
+    if (preEnabled && !CompileComposed(preProgram, preSource))
+        return FF_FAIL;
     return FF_SUCCESS;
 }
 

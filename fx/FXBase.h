@@ -35,6 +35,12 @@ public:
     void ReleasePasses() override;
 
 protected:
+    // Optional effect memory, switched on by an effect's constructor before
+    // SetupEffect so the variant programs are assembled with the main one.
+    void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
+                   int fixedHeight = 0);
+    void EnableState(float scale = 1.0f, int iterations = 1);
+
     // Points in the frame where an effect may act; all empty here.
     virtual void OnBeforeMainDraw() {}
     virtual void OnAfterMainDraw() {}
@@ -45,6 +51,7 @@ protected:
 private:
     void RegisterFrameworkParameters(bool make3D, int subjectPreset);
     void SetDisplayNames();
+    void AssembleSources(const std::string& effectBody, bool make3D);
 
     // Setup results.
     std::int32_t defaultMaterial = 0;

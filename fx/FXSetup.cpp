@@ -4,6 +4,8 @@
 #include "fx/FXBase.h"
 #include "fx/FrameworkParameters.h"
 
+#include "shaders/Assembler.h"
+
 #include "EmbeddedText.h"
 
 #include <algorithm>
@@ -28,8 +30,40 @@ void FXBase::SetupEffect(const std::string& effectBody, bool make3D, int newDefa
     defaultMaterial = std::clamp(newDefaultMaterial, 0, 9);
     RegisterFrameworkParameters(make3D, subjectPreset);
     SetDisplayNames();
-    (void)effectBody; // the assembled effect replaces this copy once its parts exist
-    SetFragmentShader(std::string(vyx::text::fx_interim_copy));
+    AssembleSources(effectBody, make3D);
+}
+
+void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight)
+{
+    preEnabled = true;
+    preScale = scale;
+    prePixelBudget = pixelBudget;
+    preFixedSize[0] = fixedWidth;
+    preFixedSize[1] = fixedHeight;
+}
+
+void FXBase::EnableState(float scale, int iterations)
+{
+    stateEnabled = true;
+    stateScale = scale;
+    stateIterations = iterations;
+}
+
+void FXBase::AssembleSources(const std::string& effectBody, bool make3D)
+{
+    // The brand kit closes the common library that every program carries.
+    std::string library(vyx::text::shaders_common);
+    library += vyx::text::shaders_brand_kit;
+    const std::string_view safeMath = vyx::text::shaders_safe_math;
+
+    SetFragmentShader(vyx::AssembleMainSource(effectBody, library, vyx::text::shaders_generic_main,
+                                              safeMath, make3D, motionRevealEnabled, brandEnabled));
+    if (preEnabled)
+        preSource = vyx::AssembleVariantSource(effectBody, library, vyx::text::shaders_pre_main,
+                                               safeMath, vyx::VariantKind::Pre);
+    if (stateEnabled)
+        stateSource = vyx::AssembleVariantSource(effectBody, library, vyx::text::shaders_state_main,
+                                                 safeMath, vyx::VariantKind::State);
 }
 
 void FXBase::RegisterFrameworkParameters(bool make3D, int subjectPreset)

@@ -1,5 +1,7 @@
 #include "effects/orvane/Qiro_Orvane.h"
 
+#include "EmbeddedText.h"
+
 namespace {
 
 struct EffectParam {
@@ -26,7 +28,7 @@ Qiro_Orvane::Qiro_Orvane()
 {
     for (const EffectParam& p : kOrvaneParams)
         AddRangeParam(p.name, p.minimum, p.maximum, p.defaultValue);
-    SetupEffect(std::string(), false, kSparksMaterial, kPersonByAlpha);
+    SetupEffect(std::string(vyx::text::effects_orvane_orvane), false, kSparksMaterial, kPersonByAlpha);
 }
 
 Qiro_Orvane::~Qiro_Orvane() = default;

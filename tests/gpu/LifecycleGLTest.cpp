@@ -14,15 +14,15 @@ namespace {
 
 const FFGLViewportStruct kViewport = {0, 0, 64, 36};
 
+const char* const kPlainBody = "void main() { fragColor = vec4( Level ); }\n";
+
 class CountingEffect : public FXBase {
 public:
-    explicit CountingEffect(const char* fragmentOverride = nullptr, bool failPasses = false)
+    explicit CountingEffect(const char* body = kPlainBody, bool failPasses = false)
         : failPasses(failPasses)
     {
         AddRangeParam("Level", 0.0f, 1.0f, 0.5f);
-        SetupEffect("", false, 0, 0);
-        if (fragmentOverride)
-            SetFragmentShader(fragmentOverride);
+        SetupEffect(body, false, 0, 0);
     }
     FFResult InitPasses() override { return failPasses ? FF_FAIL : FXBase::InitPasses(); }
     void ReleasePasses() override
@@ -52,7 +52,7 @@ TEST(LifecycleGLTest, ABodyThatDoesNotCompileFailsTheSetUpAndReleasesTwice)
 
 TEST(LifecycleGLTest, AFailingPassSetUpFailsTheInstanceAndFreesTheMainProgram)
 {
-    CountingEffect effect(nullptr, true);
+    CountingEffect effect(kPlainBody, true);
     EXPECT_EQ(vyx::SetUpInstance(effect, kViewport), FF_FAIL);
     EXPECT_EQ(effect.releases, 2);
     EXPECT_FALSE(effect.MainReady());

@@ -252,11 +252,13 @@ TEST_F(PluginHostTest, LivesThroughInstantiateFramesAndDeinstantiateUnderTheStri
     EXPECT_TRUE(teardown.Ok()) << teardown.Message();
 }
 
-// Until the effect is assembled the main pass copies the input; the copy
+// With Mix at 0 and no inertia the effect passes its input through; it
 // must read the visible part of a padded host texture and nothing else.
 TEST_F(PluginHostTest, TheMainPassReadsOnlyTheVisiblePartOfThePaddedInput)
 {
     InstantiateOrFail();
+    ASSERT_TRUE(driver.SetParameter(6, 0.0f));  // Mix
+    ASSERT_TRUE(driver.SetParameter(16, 0.0f)); // Inertia
     const Image input = RenderTestSubject(5, kWidth, kHeight, 30.0);
     FrameRequest request;
     request.input = &input;
