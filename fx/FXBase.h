@@ -28,6 +28,8 @@ public:
     bool MotionHistoryEnabled() const { return motionHistoryEnabled; }
     const std::string& PreSource() const { return preSource; }
     const std::string& StateSource() const { return stateSource; }
+    bool PreProgramReady() const { return preProgram.IsReady(); }
+    bool StateProgramReady() const { return stateProgram.IsReady(); }
 
     // ffglqs hooks.
     FFResult InitPasses() override;
@@ -40,6 +42,9 @@ protected:
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
     void EnableState(float scale = 1.0f, int iterations = 1);
+    // Compiles the brand overlay into the main shader; the effect then feeds
+    // the brand uniforms from OnBrandUniforms.
+    void EnableBrand() { brandEnabled = true; }
 
     // Points in the frame where an effect may act; all empty here.
     virtual void OnBeforeMainDraw() {}
@@ -158,6 +163,4 @@ private:
     float lastBarPhase = 0.0f;
     std::int32_t fieldWidth = 0;
     std::int32_t fieldHeight = 0;
-
-    friend class FXBaseTestAccess;
 };

@@ -11,7 +11,6 @@ class Effect : public Plugin {
 public:
     Effect();
 
-protected:
     std::string_view VertexShaderText() const override;
     std::string_view FragmentHeaderText() const override;
 };

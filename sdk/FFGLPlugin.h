@@ -30,6 +30,9 @@ public:
     // list order + the given source. Nothing else is inserted.
     std::string ComposeFragmentSource(std::string_view source) const;
 
+    virtual std::string_view VertexShaderText() const = 0;
+    virtual std::string_view FragmentHeaderText() const = 0;
+
 protected:
     // Hooks, in the order the SDK calls them. InitPasses runs after the main
     // program and the quad exist; ReleasePasses at every GL release.
@@ -37,9 +40,6 @@ protected:
     virtual FFResult Render(const ProcessOpenGLStruct& frame);
     virtual void ReleasePasses() {}
     virtual void Update() {}
-
-    virtual std::string_view VertexShaderText() const = 0;
-    virtual std::string_view FragmentHeaderText() const = 0;
 
     // Composes a source like the main one and compiles it with the vertex
     // shader, for variant programs of the same effect.

@@ -1,0 +1,55 @@
+// Writes every program the plugin can compile as a pair of files, NAME.vert
+// and NAME.frag, exactly as the GL driver receives them, so a reference
+// compiler can check them. Usage: vyx_dump_shaders FOLDER
+
+#include "effects/orvane/Qiro_Orvane.h"
+#include "tests/support/TestEffects.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool Write(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+bool WriteProgram(const std::string& folder, const std::string& name, const FXBase& effect,
+                  const std::string& fragmentSource)
+{
+    return Write(folder + "/" + name + ".vert", std::string(effect.VertexShaderText())) &&
+           Write(folder + "/" + name + ".frag", effect.ComposeFragmentSource(fragmentSource));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: vyx_dump_shaders FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+
+    Qiro_Orvane orvane;
+    ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
+
+    for (const vyx::test::SwitchCombo& combo : vyx::test::AllSwitchCombos()) {
+        vyx::test::SwitchEffect effect(combo, true, true);
+        ok = ok && WriteProgram(folder, "switch_" + combo.Name(), effect, effect.FragmentShader());
+        if (combo.Name() == "g1_m0_r1_b0") {
+            ok = ok && WriteProgram(folder, "variant_pre", effect, effect.PreSource());
+            ok = ok && WriteProgram(folder, "variant_state", effect, effect.StateSource());
+        }
+    }
+    if (!ok) {
+        std::fprintf(stderr, "vyx_dump_shaders: cannot write into %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
