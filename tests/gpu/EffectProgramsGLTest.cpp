@@ -81,7 +81,8 @@ TEST(EffectProgramsGLTest, TheOrvaneEffectCompilesWithoutVariants)
     EXPECT_TRUE(orvane.StateSource().empty());
     testing::internal::CaptureStderr();
     const FFResult result = vyx::SetUpInstance(orvane, kViewport);
-    EXPECT_EQ(result, FF_SUCCESS) << testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, FF_SUCCESS) << log;
     EXPECT_FALSE(orvane.PreProgramReady());
     orvane.DeInitGL();
 }

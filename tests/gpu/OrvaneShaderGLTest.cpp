@@ -1,0 +1,220 @@
+// The Orvane effect's shader text as the driver runs it: its colours, its arc shape, its last
+// step, and the whole look on a synthetic subject against the reference formulas.
+
+#include "tests/gpu/GLTestContext.h"
+#include "tests/gpu/ProbeCompare.h"
+#include "tests/gpu/ShaderProbe.h"
+
+#include "EmbeddedText.h"
+#include "shaders/Assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace vyx::test {
+namespace {
+
+using ref::Vec2;
+using ref::Vec3;
+using ref::Vec4;
+
+constexpr int kInputUnit = 0;
+constexpr int kMaskFieldUnit = 1;
+constexpr int kPhysFieldUnit = 5;
+
+// The effect's helpers without its main, so probe code can call them.
+std::string OrvaneHelpers()
+{
+    return RenameFirstMain(std::string(vyx::text::effects_orvane_orvane), "void fxUnusedMainVyx()");
+}
+
+TEST(OrvaneShaderGLTest, TheDefaultHueGivesTheGlowAndArcColours)
+{
+    const std::vector<std::string> expressions = {
+        "hueRGB( Hue, 0.7 )",
+        "mix( hueRGB( Hue, 0.7 ), vec3( 1.0 ), 0.6 )",
+        "hueRGB( Hue + 1.0, 0.7 )",  // the hue wraps around the wheel
+        "hueRGB( Hue - 1.0, 0.7 )",
+        "hueRGB( 0.0, 1.0 )",
+        "hueRGB( 1.0 / 3.0, 1.0 )",
+        "rgb2hsv( vec3( 0.3, 0.58, 1.0 ) )",
+        "rgb2hsv( vec3( 0.8, 0.2, 0.5 ) )",
+    };
+    ProbeRun run;
+    run.width = static_cast<int>(expressions.size());
+    run.floats["Hue"] = 0.6f;
+    run.fragmentSource = ProbeExpressionSource(expressions, OrvaneHelpers());
+    const ProbeResult result = RunProbe(run);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    const Vec4 glow{0.3f, 0.58f, 1.0f};
+    const Vec4 expected[] = {glow,
+                             {0.72f, 0.832f, 1.0f},
+                             glow,
+                             glow,
+                             {1.0f, 0.0f, 0.0f},
+                             {0.0f, 1.0f, 0.0f},
+                             {0.6f, 0.7f, 1.0f},
+                             V4(ref::rgb2hsv({0.8f, 0.2f, 0.5f}))};
+    // fract and a few products around the hue: some float steps of 1.
+    for (size_t i = 0; i < expressions.size(); ++i)
+        EXPECT_TRUE(Near(result.At(static_cast<int>(i)), expected[i], 5e-6f)) << expressions[i];
+}
+
+TEST(OrvaneShaderGLTest, ArcLineFollowsItsOctavesWithinTheirAmplitudeSum)
+{
+    const float seeds[] = {0.0f, 13.7f, 27.4f};
+    const float times[] = {0.0f, 0.04f, 0.1f, 1.3f};
+    std::vector<Vec4> cases;
+    for (float seed : seeds) {
+        for (float t : times) {
+            for (int i = 0; i < 32; ++i)
+                cases.push_back({0.061f * static_cast<float>(i), 0.0f, seed, t});
+        }
+    }
+    ProbeRun run;
+    for (Vec4 c : cases)
+        run.args.push_back({c});
+    run.fragmentSource = ProbeLibrarySource(
+        OrvaneHelpers() + "\nvec4 probe() { return vec4( arcLine( arg( 0 ).xy, arg( 0 ).z, arg( 0 ).w ) ); }\n");
+    const ProbeResult result = RunProbe(run);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    // Four octaves of (vnoise - 0.5) with amplitudes 0.5 .. 0.0625 stay within half their sum.
+    const float bound = 0.5f * (0.5f + 0.25f + 0.125f + 0.0625f);
+    float largest = 0.0f;
+    int compared = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const Vec4 c = cases[n];
+        const float y = result.At(static_cast<int>(n)).x;
+        EXPECT_LE(std::fabs(y), bound) << "P.x " << c.x << ", seed " << c.z << ", t " << c.w;
+        largest = std::max(largest, std::fabs(y));
+        bool stable = true;
+        for (int o = 0; o < 4; ++o) {
+            const Vec2 at{c.x * 8.0f * static_cast<float>(o + 1), c.z + std::floor(12.0f * c.w) * 0.37f};
+            stable = stable && HashCornersAwayFromWrap(at, 1e-2f);
+        }
+        if (stable) {
+            ++compared;
+            // Each octave inherits the hashes' 1e-2 (see the noise tests), scaled by its amplitude.
+            EXPECT_NEAR(y, ref::arcLine({c.x, c.y}, c.z, c.w), 1e-2f) << "P.x " << c.x << ", seed " << c.z << ", t " << c.w;
+        }
+    }
+    EXPECT_GT(largest, 0.15f) << "the arcs are jagged, not flat";
+    EXPECT_GT(compared, static_cast<int>(cases.size()) / 2);
+}
+
+TEST(OrvaneShaderGLTest, FinishBlendsFromTheInputAndGuardsTheResult)
+{
+    struct FinishCase {
+        float mix;
+        Vec4 colourAndAlpha;
+    };
+    const FinishCase cases[] = {
+        {0.0f, {0.9f, 0.1f, 0.5f, 1.0f}},   // the input, through the guard
+        {1.0f, {1.4f, -0.2f, 0.5f, 0.6f}},  // the effect, clamped and premultiplied
+        {1.0f, {0.5f, 0.5f, 0.5f, 1.7f}},   // coverage above 1
+        {0.4f, {0.1f, 0.9f, 0.3f, 0.2f}},
+    };
+    // Straight colour brighter than its alpha would allow once premultiplied: the guard limits it.
+    const Vec4 input{0.8f, 0.2f, 0.1f, 0.5f};
+    for (const FinishCase& c : cases) {
+        ProbeRun run;
+        run.width = 1;
+        run.floats = {{"Mix", c.mix}, {"Volume_3D", 0.0f}};
+        run.textures["inputTexture"] = SolidTexture(kInputUnit, input);
+        run.args = {{c.colourAndAlpha}};
+        run.fragmentSource = ProbeLibrarySource(
+            OrvaneHelpers() + "\nvec4 probe() { return finish( arg( 0 ).rgb, arg( 0 ).a, vec2( 0.5 ) ); }\n");
+        const ProbeResult result = RunProbe(run);
+        ASSERT_TRUE(result.ok) << result.error;
+        ref::OrvaneParams params;
+        params.mix = c.mix;
+        params.volume3D = 0.0f;
+        const Vec3 col{c.colourAndAlpha.x, c.colourAndAlpha.y, c.colourAndAlpha.z};
+        const Vec4 expected = ref::OrvaneFinish(col, c.colourAndAlpha.w, input, {}, params);
+        EXPECT_TRUE(Near(result.At(0), expected, 1e-6f)) << "Mix " << c.mix << ", " << Show(c.colourAndAlpha);
+    }
+    EXPECT_TRUE(Near(ref::safePM(input), {0.5f, 0.2f, 0.1f, 0.5f}, 1e-6f));
+}
+
+// The look on a round subject whose input alpha is its mask. The field and the picture are the
+// size of the render, so every pixel reads texel centres and the reference sees the same values.
+constexpr int kSize = 32;
+
+Vec4 Subject(Vec2 uv)
+{
+    const float d = std::hypot(uv.x - 0.5f, uv.y - 0.45f);
+    return {ref::clamp((0.3f - d) * 8.0f, 0.0f, 1.0f), ref::clamp((0.35f - d) * 4.0f, 0.0f, 1.0f),
+            ref::clamp((0.42f - d) * 2.5f, 0.0f, 1.0f), 0.2f + 0.5f * uv.y};
+}
+
+Vec4 Picture(Vec2 uv)
+{
+    const float a = Subject(uv).x;
+    return {(0.3f + 0.6f * uv.x) * a, 0.5f * a, (0.9f - 0.5f * uv.y) * a, a};
+}
+
+float Centre(int i) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(kSize); }
+
+ref::OrvaneSample SampleAt(int i, int j)
+{
+    auto texel = [](int x, int y) { return Subject({Centre(x), Centre(y)}); };
+    // fieldGrad reads 1.5 texels away, halfway between two texel centres.
+    auto between = [&](int x0, int y0, int x1, int y1) { return (texel(x0, y0) + texel(x1, y1)) * 0.5f; };
+    const ref::FieldCross gradCross{texel(i, j), between(i + 1, j, i + 2, j), between(i - 2, j, i - 1, j),
+                                    between(i, j + 1, i, j + 2), between(i, j - 2, i, j - 1)};
+    ref::OrvaneSample s;
+    s.input = Picture({Centre(i), Centre(j)});
+    s.field = texel(i, j);
+    s.grad = ref::FieldGrad(gradCross, 2, {1.0f / kSize, 1.0f / kSize});
+    s.P = ref::ToP({Centre(i), Centre(j)}, {kSize, kSize});
+    s.volume = {texel(i, j), texel(i + 2, j), texel(i - 2, j), texel(i, j + 2), texel(i, j - 2)};
+    return s;
+}
+
+TEST(OrvaneShaderGLTest, TheLookFollowsItsFormulasOnASyntheticSubject)
+{
+    // The arcs are off here: they blend hashes, which the driver rounds differently near the wrap
+    // (the arc shape has its own test above). Chrome, glow, the volume light and the Mix blend
+    // are all on, at a time where the glow's pulse is neither at its top nor its bottom.
+    ref::OrvaneParams params;
+    params.arcs = 0.0f;
+    params.volume3D = 0.6f;
+    params.mix = 0.9f;
+    const float time = 0.3f;
+
+    ProbeRun run;
+    run.width = kSize;
+    run.height = kSize;
+    run.fragmentSource = ProbeEffectSource(vyx::text::effects_orvane_orvane);
+    run.floats = {{"Chrome", params.chrome}, {"Arcs", params.arcs},   {"Arc_Speed", params.arcSpeed},
+                  {"Glow", params.glow},     {"Hue", params.hue},     {"Volume_3D", params.volume3D},
+                  {"Mix", params.mix},       {"Motion_Mode", 0.0f},   {"Inertia", 1.0f},
+                  {"time", time}};
+    run.textures["inputTexture"] = FunctionTexture(kInputUnit, kSize, kSize, Picture);
+    run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, kSize, kSize, Subject);
+    run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+    const ProbeResult result = RunProbe(run);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    // Pixels whose taps stay inside the field, so no read is bent by the edge clamp.
+    int glowing = 0;
+    for (int j = 3; j < kSize - 3; ++j) {
+        for (int i = 3; i < kSize - 3; ++i) {
+            const Vec4 expected = ref::OrvanePixel(SampleAt(i, j), time, params);
+            // Chrome bands go through sin( 9 R.y + 4 R.x ) and the volume light through pow( x, 40 ).
+            EXPECT_TRUE(Near(result.At(i, j), expected, 1e-4f)) << "pixel " << i << ", " << j;
+            if (SampleAt(i, j).input.w == 0.0f && expected.w > 0.05f)
+                ++glowing;
+        }
+    }
+    EXPECT_GT(glowing, 10) << "the glow shows over the transparent background around the outline";
+}
+
+}  // namespace
+}  // namespace vyx::test
