@@ -1,6 +1,8 @@
 #include "fx/FXBase.h"
 
-#include "sdk/ScopedBindings.h"
+#include "fx/passes/MaskFieldPass.h"
+
+#include "EmbeddedText.h"
 
 #include <algorithm>
 
@@ -14,31 +16,18 @@ FXBase::~FXBase() = default;
 
 FFResult FXBase::InitPasses()
 {
-    // Stops at the first program that fails: the SDK then releases
-    // everything and the instantiation fails.
+    // In this order, stopping at the first program that fails: the SDK then
+    // releases everything and the instantiation fails, so no instance ever
+    // renders with a missing program.
+    if (!vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram))
+        return FF_FAIL;
     if (stateEnabled && !CompileComposed(stateProgram, stateSource))
         return FF_FAIL;
     if (preEnabled && !CompileComposed(preProgram, preSource))
         return FF_FAIL;
-    return FF_SUCCESS;
-}
-
-FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
-{
-    if (frame.numInputTextures == 0 || !frame.inputTextures || !frame.inputTextures[0])
+    const std::string vertex(vyx::text::fx_fullscreen_vertex);
+    if (!blitProgram.Compile(vertex, std::string(vyx::text::fx_blit)))
         return FF_FAIL;
-    const FFGLTextureStruct& input = *frame.inputTextures[0];
-    const float maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
-    const float maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
-
-    const ffglqs::ShaderProgram& program = MainProgram();
-    program.SetVec2("maxUV", maxU, maxV);
-    program.SetSampler("inputTexture", 0);
-    {
-        ffglqs::ScopedSamplerActivation unit(0);
-        ffglqs::Scoped2DTextureBinding texture(input.Handle);
-        Quad().Draw();
-    }
     return FF_SUCCESS;
 }
 

@@ -6,6 +6,7 @@
 // release (ReleasePasses); constructor and destructor make no GL call.
 
 #include "diagnostics/PerfState.h"
+#include "fx/TargetSizes.h"
 #include "sdk/FFGLEffect.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
@@ -46,6 +47,40 @@ protected:
     // the brand uniforms from OnBrandUniforms.
     void EnableBrand() { brandEnabled = true; }
 
+    // How the main pass reaches the host's framebuffer.
+    enum class OutputRoute { Direct, Scaled };
+
+    // Values shared by the whole frame, read once at its start.
+    struct FrameState {
+        const FFGLTextureStruct* input = nullptr;
+        float maxU = 1.0f; // share of the input texture that holds the picture
+        float maxV = 1.0f;
+        GLuint workingInput = 0; // what the passes read as inputTexture
+        int viewport[4] = {0, 0, 0, 0}; // the live viewport
+        float renderScale = 1.0f;
+        vyx::Size renderSize;
+        int unclampedRenderHeight = 0;
+        vyx::Size field;
+        float maskMode = 0.0f; // the Mask_Source index, or 2 for the full frame
+        float lumaKey = 0.12f;
+        float beatClock = 0.0f;
+        OutputRoute route = OutputRoute::Direct;
+    };
+
+    // The frame in the order Render runs it, callable one by one so a
+    // benchmark can time each section.
+    bool BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state);
+    void RunFieldsSection(FrameState& state);
+    void RunMainSection(FrameState& state);
+    void RunBlitSection(const FrameState& state);
+    void EndFrame(const FrameState& state);
+
+    // Render targets, created on first use and re-created on a size change.
+    bool EnsureFieldTargets(int width, int height);
+    bool EnsureDebrisTargets(int width, int height);
+    bool EnsureScaledTarget(vyx::Size size);
+    float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
+
     // Points in the frame where an effect may act; all empty here.
     virtual void OnBeforeMainDraw() {}
     virtual void OnAfterMainDraw() {}
@@ -57,6 +92,10 @@ private:
     void RegisterFrameworkParameters(bool make3D, int subjectPreset);
     void SetDisplayNames();
     void AssembleSources(const std::string& effectBody, bool make3D);
+    void ChooseOutputRoute(FrameState& state);
+    void SetMainPassUniforms(const FrameState& state);
+    void RestoreViewport(const FrameState& state) const;
+    bool FieldSetExists() const;
 
     // Setup results.
     std::int32_t defaultMaterial = 0;
@@ -163,4 +202,7 @@ private:
     float lastBarPhase = 0.0f;
     std::int32_t fieldWidth = 0;
     std::int32_t fieldHeight = 0;
+
+    // White-box tests read the pipeline's targets and counters.
+    friend struct FXBaseInspector;
 };

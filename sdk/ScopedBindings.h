@@ -61,3 +61,31 @@ public:
 };
 
 } // namespace ffglqs
+
+namespace ffglqs {
+
+// Binds a 2D texture on a given unit and leaves unit 0 active; on leaving
+// the scope the unit is emptied and unit 0 is active again. Several can be
+// alive at once, unlike a unit activation with a texture binding inside it.
+class ScopedUnitTextureBinding {
+public:
+    ScopedUnitTextureBinding(int unit, GLuint texture) : unit(unit)
+    {
+        vyxgl::glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        vyxgl::glBindTexture(GL_TEXTURE_2D, texture);
+        vyxgl::glActiveTexture(GL_TEXTURE0);
+    }
+    ~ScopedUnitTextureBinding()
+    {
+        vyxgl::glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        vyxgl::glBindTexture(GL_TEXTURE_2D, 0);
+        vyxgl::glActiveTexture(GL_TEXTURE0);
+    }
+    ScopedUnitTextureBinding(const ScopedUnitTextureBinding&) = delete;
+    ScopedUnitTextureBinding& operator=(const ScopedUnitTextureBinding&) = delete;
+
+private:
+    int unit;
+};
+
+} // namespace ffglqs

@@ -192,7 +192,15 @@ float fbm3( vec3 p )
 
 float luma( vec3 c ) { return dot( c, vec3( 0.299, 0.587, 0.114 ) ); }
 // The input, premultiplied.
-vec4 srcPM( vec2 p ) { return texture( inputTexture, clamp( p, 0.0, 1.0 ) * maxUV ); }
+// The texture coordinate of uv point p, kept half a texel inside the visible picture: the host's
+// texture may be larger than the picture, and linear filtering right at the picture's edge would
+// blend in whatever lies beyond it.
+vec2 fxInputCoord( vec2 p )
+{
+    vec2 h = 0.5 / vec2( max( textureSize( inputTexture, 0 ), ivec2( 1 ) ) );
+    return clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) );
+}
+vec4 srcPM( vec2 p ) { return texture( inputTexture, fxInputCoord( p ) ); }
 // Straight colour; nearly transparent pixels give black instead of a blown-up division.
 vec3 srcRGB( vec2 p )
 {

@@ -6,6 +6,7 @@
 #include "host/HostDriver.h"
 #include "host/PluginLibrary.h"
 #include "host/TestSubject.h"
+#include "tests/plugin/PluginTestContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,6 @@ namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 54;
-
-GLContext* gContext = nullptr;
-
-class ContextEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        gContext = new GLContext;
-        std::string error;
-        ASSERT_TRUE(gContext->Create(error)) << error;
-    }
-    void TearDown() override
-    {
-        delete gContext;
-        gContext = nullptr;
-    }
-};
-
-const testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new ContextEnvironment);
 
 FFMixed Mixed(FFUInt32 value)
 {
@@ -60,7 +41,7 @@ class PluginHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gContext->MakeCurrent());
+        ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
         std::string error;
         ASSERT_TRUE(driver.Open(VYX_PLUGIN_PATH, error)) << error;
     }

@@ -2,12 +2,14 @@
 // and NAME.frag, exactly as the GL driver receives them, so a reference
 // compiler can check them. Usage: vyx_dump_shaders FOLDER
 
+#include "EmbeddedText.h"
 #include "effects/orvane/Qiro_Orvane.h"
 #include "tests/support/TestEffects.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +27,14 @@ bool WriteProgram(const std::string& folder, const std::string& name, const FXBa
            Write(folder + "/" + name + ".frag", effect.ComposeFragmentSource(fragmentSource));
 }
 
+// A fixed pass: the shared full-screen vertex shader and the pass's own
+// fragment shader, both as the plugin compiles them.
+bool WritePassProgram(const std::string& folder, const std::string& name, std::string_view fragment)
+{
+    return Write(folder + "/" + name + ".vert", std::string(vyx::text::fx_fullscreen_vertex)) &&
+           Write(folder + "/" + name + ".frag", std::string(fragment));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,6 +48,9 @@ int main(int argc, char** argv)
 
     Qiro_Orvane orvane;
     ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
+
+    ok = ok && WritePassProgram(folder, "pass_mask_field", vyx::text::fx_passes_mask_field);
+    ok = ok && WritePassProgram(folder, "pass_blur", vyx::text::fx_passes_blur);
 
     for (const vyx::test::SwitchCombo& combo : vyx::test::AllSwitchCombos()) {
         vyx::test::SwitchEffect effect(combo, true, true);

@@ -1,0 +1,174 @@
+// The frame driver: every pass of the pipeline in its fixed order, from the
+// host's input texture to the host's framebuffer. Each offscreen pass binds
+// its target through a scoped binding, so the host's framebuffer is back in
+// place after every pass; the host gets its viewport, texture unit 0 and no
+// program back when Render returns.
+
+#include "fx/FXBase.h"
+
+#include "fx/BeatClock.h"
+#include "fx/passes/MaskFieldPass.h"
+#include "sdk/ScopedBindings.h"
+
+#include <algorithm>
+#include <optional>
+
+using namespace vyxgl;
+
+namespace {
+
+// Texture units, the same in every pass that binds them.
+constexpr int kUnitInput = 0;
+constexpr int kUnitMaskField = 1;
+constexpr int kUnitMotion = 3;
+constexpr int kUnitPhysics = 5;
+constexpr int kUnitReveal = 6;
+
+} // namespace
+
+FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
+{
+    FrameState state;
+    if (!BeginFrame(frame, state))
+        return FF_FAIL;
+    // "stab": the input stabilisation and the motion reveal run first.
+    RunFieldsSection(state);
+    // "hist", "pre", "state": the effect memory passes run here when an
+    // effect switches them on.
+    RunMainSection(state);
+    RunBlitSection(state);
+    // "debris": the debris passes follow the main pass when debris is on.
+    EndFrame(state);
+    return FF_SUCCESS;
+}
+
+bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
+{
+    // No input: failure, and nothing is drawn, counted or timed.
+    if (frame.numInputTextures == 0 || !frame.inputTextures || !frame.inputTextures[0])
+        return false;
+    const FFGLTextureStruct& input = *frame.inputTextures[0];
+    state.input = &input;
+    state.maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
+    state.maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
+    state.workingInput = input.Handle;
+
+    // The field follows the viewport the SDK holds; without it no pass runs.
+    const FFGLViewportStruct& sdkViewport = Viewport();
+    state.field = vyx::FieldSize(static_cast<int>(sdkViewport.width), static_cast<int>(sdkViewport.height));
+    if (!EnsureFieldTargets(state.field.width, state.field.height))
+        return false;
+
+    const ffglqs::ParameterRegistry& params = Parameters();
+    state.maskMode = params.ValueOr("Mask_Source", 0.0f);
+    if (params.ValueOr("Scope", 1.0f) < 0.5f)
+        state.maskMode = 2.0f; // the full frame is the subject
+    state.lumaKey = params.ValueOr("Luma_Key", 0.12f);
+
+    glGetIntegerv(GL_VIEWPORT, state.viewport);
+    state.renderScale = ComputeRenderScale(state.viewport[2], state.viewport[3]);
+    const vyx::RenderSize render = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale);
+    state.renderSize = render.size;
+    state.unclampedRenderHeight = render.unclampedHeight;
+
+    state.beatClock = vyx::AdvanceBeatClock(barsElapsed, lastBarPhase, BarPhase());
+    return true;
+}
+
+void FXBase::RunFieldsSection(FrameState& state)
+{
+    vyx::MaskFieldInputs inputs;
+    inputs.inputTexture = state.workingInput;
+    inputs.maxU = state.maxU;
+    inputs.maxV = state.maxV;
+    inputs.maskMode = vyx::RoundHalfAway(state.maskMode);
+    inputs.lumaKey = state.lumaKey;
+    vyx::DrawMaskField(maskFieldProgram, blurProgram, Quad(), fieldTarget, fieldBlurTarget, inputs);
+    // The field stabilisation, the motion history and the physics pass
+    // follow the mask field here.
+    RestoreViewport(state);
+    OnAnalysisDone();
+}
+
+void FXBase::ChooseOutputRoute(FrameState& state)
+{
+    state.route = OutputRoute::Direct;
+    if (state.renderScale < 0.999f && EnsureScaledTarget(state.renderSize))
+        state.route = OutputRoute::Scaled;
+}
+
+void FXBase::SetMainPassUniforms(const FrameState& state)
+{
+    const ffglqs::ShaderProgram& program = MainProgram();
+    program.SetSampler("inputTexture", kUnitInput);
+    program.SetVec2("maxUV", state.maxU, state.maxV);
+    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
+                    1.0f / static_cast<float>(state.field.height));
+    if (state.route == OutputRoute::Scaled)
+        program.SetVec2("resolution", static_cast<float>(state.renderSize.width),
+                        static_cast<float>(state.renderSize.height));
+    program.SetSampler("maskField", kUnitMaskField);
+    program.SetFloat("beatClock", state.beatClock);
+    if (motionHistoryEnabled)
+        program.SetSampler("motionField", kUnitMotion);
+    program.SetSampler("physField", kUnitPhysics);
+    if (motionRevealEnabled && revealTargets[revealIndex].Exists())
+        program.SetSampler("revealField", kUnitReveal);
+}
+
+void FXBase::RunMainSection(FrameState& state)
+{
+    ChooseOutputRoute(state);
+    std::optional<ffglqs::ScopedFBOBinding> bindTarget;
+    if (state.route == OutputRoute::Scaled) {
+        bindTarget.emplace(scaledTarget.Framebuffer());
+        glViewport(0, 0, state.renderSize.width, state.renderSize.height);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    ffglqs::ScopedShaderBinding bindMain(MainProgram().Handle());
+    SetMainPassUniforms(state);
+    // Bound in unit order and released in reverse when the scope ends. The
+    // mask field is the finished field until its temporal stabilisation
+    // takes over this binding.
+    ffglqs::ScopedUnitTextureBinding input(kUnitInput, state.workingInput);
+    ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldTarget.Texture());
+    std::optional<ffglqs::ScopedUnitTextureBinding> motion;
+    if (motionHistoryEnabled)
+        motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
+    std::optional<ffglqs::ScopedUnitTextureBinding> reveal;
+    if (motionRevealEnabled && revealTargets[revealIndex].Exists())
+        reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
+    ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+
+    if (brandEnabled)
+        OnBrandUniforms(MainProgram().Handle());
+    OnBeforeMainDraw();
+    Quad().Draw();
+    OnAfterMainDraw();
+    if (brandEnabled)
+        OnBrandDone();
+}
+
+void FXBase::RunBlitSection(const FrameState& state)
+{
+    if (state.route != OutputRoute::Scaled)
+        return;
+    RestoreViewport(state);
+    ffglqs::ScopedShaderBinding bindBlit(blitProgram.Handle());
+    blitProgram.SetSampler("src", 0);
+    ffglqs::ScopedUnitTextureBinding source(0, scaledTarget.Texture());
+    Quad().Draw();
+}
+
+void FXBase::EndFrame(const FrameState&)
+{
+    glActiveTexture(GL_TEXTURE0);
+    // The performance monitor ends its frame here.
+}
+
+void FXBase::RestoreViewport(const FrameState& state) const
+{
+    glViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+}

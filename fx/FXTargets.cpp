@@ -1,0 +1,145 @@
+// FXBase render targets: created on the GL thread when a frame first needs
+// them, re-created only when their size changes, released with the context.
+
+#include "fx/FXBase.h"
+
+#include "sdk/ScopedBindings.h"
+
+using namespace vyxgl;
+
+namespace {
+
+// Releases and creates; a target is never created over an existing one.
+bool Recreate(ffglqs::RenderTarget& target, int width, int height, GLenum format)
+{
+    target.Release();
+    return target.Create(width, height, format);
+}
+
+// Transparent black over the whole target. Leaves the viewport at the
+// target's size: callers restore the one they found.
+void ClearToZero(const ffglqs::RenderTarget& target)
+{
+    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
+    glViewport(0, 0, target.Width(), target.Height());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+class ViewportKeeper {
+public:
+    ViewportKeeper() { glGetIntegerv(GL_VIEWPORT, viewport); }
+    ~ViewportKeeper() { glViewport(viewport[0], viewport[1], viewport[2], viewport[3]); }
+
+private:
+    GLint viewport[4] = {0, 0, 0, 0};
+};
+
+} // namespace
+
+bool FXBase::FieldSetExists() const
+{
+    if (!fieldTarget.Exists() || !fieldBlurTarget.Exists())
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        if (!fieldStableTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
+            !springTargets[k].Exists())
+            return false;
+        if (motionHistoryEnabled && !motionTargets[k].Exists())
+            return false;
+    }
+    return true;
+}
+
+bool FXBase::EnsureFieldTargets(int width, int height)
+{
+    if (width == fieldWidth && height == fieldHeight && FieldSetExists())
+        return true;
+
+    if (!Recreate(fieldTarget, width, height, GL_RGBA16F) ||
+        !Recreate(fieldBlurTarget, width, height, GL_RGBA16F))
+        return false;
+    for (ffglqs::RenderTarget& target : fieldStableTargets)
+        if (!Recreate(target, width, height, GL_RGBA16F))
+            return false;
+    fieldWidth = width;
+    fieldHeight = height;
+    fieldStableWarmup = 2;
+
+    // Motion and physics histories start from rest with the new field.
+    ViewportKeeper keepViewport;
+    if (motionHistoryEnabled) {
+        for (ffglqs::RenderTarget& target : motionTargets) {
+            if (!Recreate(target, width, height, GL_RGBA16F))
+                return false;
+            ClearToZero(target);
+        }
+        motionWarmup = 2;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!Recreate(physicsFieldTargets[k], width, height, GL_RGBA16F) ||
+            !Recreate(springTargets[k], width, height, GL_RGBA16F))
+            return false;
+        ClearToZero(physicsFieldTargets[k]);
+        ClearToZero(springTargets[k]);
+    }
+    physicsWarmup = 2;
+    lastPhysicsTime = -1.0;
+    return true;
+}
+
+bool FXBase::EnsureDebrisTargets(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (width == captureWidth && height == captureHeight && captureTarget.Exists())
+        return true;
+    // On failure the size record stays, so the next frame tries again.
+    if (!Recreate(captureTarget, width, height, GL_RGBA8))
+        return false;
+
+    // The particle state and the atlas never change size: made once, and
+    // made again as a whole if any of the ten is missing after a failure.
+    bool complete = true;
+    for (int k = 0; k < 2; ++k) {
+        for (const ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+            complete = complete && pair[k].Exists();
+        complete = complete && debrisAtlasTargets[k].Exists();
+    }
+    if (!complete) {
+        for (int k = 0; k < 2; ++k) {
+            for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+                if (!Recreate(pair[k], 96, 1, GL_RGBA32F))
+                    return false;
+            if (!Recreate(debrisAtlasTargets[k], 384, 256, GL_RGBA8))
+                return false;
+        }
+        ViewportKeeper keepViewport;
+        for (int k = 0; k < 2; ++k) {
+            for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+                ClearToZero(pair[k]);
+            ClearToZero(debrisAtlasTargets[k]);
+        }
+    }
+    captureWidth = width;
+    captureHeight = height;
+    return true;
+}
+
+bool FXBase::EnsureScaledTarget(vyx::Size size)
+{
+    if (size.width == scaledWidth && size.height == scaledHeight && scaledTarget.Exists())
+        return true;
+    const bool created = Recreate(scaledTarget, size.width, size.height, GL_RGBA8);
+    scaledWidth = created ? size.width : 0;
+    scaledHeight = created ? size.height : 0;
+    return created;
+}
+
+float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    const int index = params.IndexOf("Render_Scale");
+    const float value = index >= 0 ? params.At(index)->value : 0.0f;
+    return vyx::RenderScale(index >= 0, value, viewportWidth, viewportHeight);
+}

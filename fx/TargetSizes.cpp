@@ -1,0 +1,74 @@
+#include "fx/TargetSizes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyx {
+
+int RoundHalfAway(double value)
+{
+    return static_cast<int>(std::round(value));
+}
+
+Size FieldSize(int viewportWidth, int viewportHeight)
+{
+    const double w = std::max(1, viewportWidth);
+    const double h = std::max(1, viewportHeight);
+    return {kFieldWidth, std::max(16, RoundHalfAway(kFieldWidth * h / w))};
+}
+
+float RenderScale(bool optionPresent, float optionValue, int viewportWidth, int viewportHeight)
+{
+    if (optionPresent) {
+        switch (RoundHalfAway(optionValue)) {
+        case 1:
+            return 1.0f;
+        case 2:
+            return 0.75f;
+        case 3:
+            return 0.5f;
+        default:
+            break;
+        }
+    }
+    const double pixels = static_cast<double>(viewportWidth) * static_cast<double>(viewportHeight);
+    if (pixels <= 1.0)
+        return 1.0f;
+    const double s = std::sqrt(8294400.0 / pixels); // 3840 x 2160
+    return s < 0.92 ? static_cast<float>(s) : 1.0f;
+}
+
+RenderSize ScaledRenderSize(int viewportWidth, int viewportHeight, float scale)
+{
+    const float w = static_cast<float>(viewportWidth) * scale;
+    const float h = static_cast<float>(viewportHeight) * scale;
+    const int unclampedHeight = RoundHalfAway(h);
+    return {{std::max(16, RoundHalfAway(w)), std::max(16, unclampedHeight)}, unclampedHeight};
+}
+
+Size InputStableSize(int hardwareWidth, int hardwareHeight, float renderScale, Size renderSize)
+{
+    Size size{std::max(1, hardwareWidth), std::max(1, hardwareHeight)};
+    if (renderScale < 0.999f) {
+        size.width = std::min(size.width, renderSize.width);
+        size.height = std::min(size.height, renderSize.height);
+    }
+    return size;
+}
+
+Size CappedFractionalSize(int viewportWidth, int viewportHeight, float fraction)
+{
+    int w = std::max(8, RoundHalfAway(static_cast<double>(viewportWidth) * fraction));
+    int h = std::max(8, RoundHalfAway(static_cast<double>(viewportHeight) * fraction));
+    const double excess = static_cast<double>(w) * h / 2073600.0; // 1920 x 1080
+    if (excess > 1.0) {
+        // The tiny bias keeps an exact result such as 1440 from truncating
+        // to 1439 through the rounding of the square root.
+        const double k = 1.0 / std::sqrt(excess);
+        w = std::max(8, static_cast<int>(w * k + 1e-9));
+        h = std::max(8, static_cast<int>(h * k + 1e-9));
+    }
+    return {w, h};
+}
+
+} // namespace vyx

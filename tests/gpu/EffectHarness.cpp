@@ -1,0 +1,151 @@
+#include "tests/gpu/EffectHarness.h"
+
+#include "sdk/ScopedBindings.h"
+
+using namespace vyxgl;
+
+namespace vyx::test {
+
+bool EffectHarness::Create(int width, int height)
+{
+    Release();
+    outWidth = width;
+    outHeight = height;
+    glGenTextures(1, &outTexture);
+    glBindTexture(GL_TEXTURE_2D, outTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &outFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, outTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
+void EffectHarness::Release()
+{
+    if (outFramebuffer)
+        glDeleteFramebuffers(1, &outFramebuffer);
+    if (outTexture)
+        glDeleteTextures(1, &outTexture);
+    if (inputTexture)
+        glDeleteTextures(1, &inputTexture);
+    outFramebuffer = outTexture = inputTexture = 0;
+}
+
+void EffectHarness::SetInput(const std::vector<std::uint8_t>& rgba, int width, int height, int pad)
+{
+    if (!inputTexture)
+        glGenTextures(1, &inputTexture);
+    const int hardwareWidth = width + pad;
+    const int hardwareHeight = height + pad;
+    // Padding is opaque magenta, so reading past maxUV shows at once.
+    std::vector<std::uint8_t> padded(static_cast<size_t>(hardwareWidth * hardwareHeight * 4), 0);
+    for (int y = 0; y < hardwareHeight; ++y)
+        for (int x = 0; x < hardwareWidth; ++x) {
+            std::uint8_t* p = &padded[static_cast<size_t>((y * hardwareWidth + x) * 4)];
+            if (x < width && y < height) {
+                const std::uint8_t* s = &rgba[static_cast<size_t>((y * width + x) * 4)];
+                p[0] = s[0], p[1] = s[1], p[2] = s[2], p[3] = s[3];
+            } else {
+                p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+            }
+        }
+    glBindTexture(GL_TEXTURE_2D, inputTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, hardwareWidth, hardwareHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, padded.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    inputRecord = {static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                   static_cast<FFUInt32>(hardwareWidth), static_cast<FFUInt32>(hardwareHeight),
+                   inputTexture};
+}
+
+FFResult EffectHarness::Process(FXBase& effect, double hostTime, float barPhase)
+{
+    effect.SetTime(hostTime);
+    effect.SetBeatInfo(120.0f, barPhase);
+    FFGLTextureStruct* inputs[1] = {&inputRecord};
+    ProcessOpenGLStruct frame{1, inputs, outFramebuffer};
+    glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
+    glViewport(0, 0, outWidth, outHeight);
+    const FFResult result = effect.ProcessOpenGL(frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return result;
+}
+
+FFResult EffectHarness::ProcessWithoutInput(FXBase& effect)
+{
+    ProcessOpenGLStruct frame{0, nullptr, outFramebuffer};
+    glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
+    glViewport(0, 0, outWidth, outHeight);
+    const FFResult result = effect.ProcessOpenGL(frame);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return result;
+}
+
+std::vector<std::uint8_t> EffectHarness::ReadOutput() const
+{
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(outWidth * outHeight * 4));
+    ffglqs::ScopedFBOBinding bind(outFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, outWidth, outHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}
+
+std::vector<float> EffectHarness::ReadTexture(GLuint framebuffer, int width, int height)
+{
+    std::vector<float> values(static_cast<size_t>(width * height * 4));
+    ffglqs::ScopedFBOBinding bind(framebuffer);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, values.data());
+    return values;
+}
+
+} // namespace vyx::test
+
+vyx::test::FXBaseInspectorView FXBaseInspector::View(const FXBase& fx)
+{
+    return {fx.fieldTarget.Texture(),
+            fx.physicsFieldTargets[fx.physicsIndex].Texture(),
+            fx.scaledTarget.Texture(),
+            fx.fieldWidth,
+            fx.fieldHeight,
+            fx.scaledWidth,
+            fx.scaledHeight,
+            fx.physicsWarmup,
+            fx.fieldStableWarmup,
+            fx.barsElapsed};
+}
+
+GLuint FXBaseInspector::FieldFramebuffer(const FXBase& fx)
+{
+    return fx.fieldTarget.Framebuffer();
+}
+
+GLuint FXBaseInspector::PhysicsFramebuffer(const FXBase& fx, int slot)
+{
+    return fx.physicsFieldTargets[slot].Framebuffer();
+}
+
+bool FXBaseInspector::EnsureDebrisTargets(FXBase& fx, int width, int height)
+{
+    return fx.EnsureDebrisTargets(width, height);
+}
+
+std::vector<const ffglqs::RenderTarget*> FXBaseInspector::DebrisTargets(const FXBase& fx)
+{
+    std::vector<const ffglqs::RenderTarget*> targets = {&fx.captureTarget};
+    for (int k = 0; k < 2; ++k) {
+        for (const ffglqs::RenderTarget (&pair)[2] : fx.debrisStateTargets)
+            targets.push_back(&pair[k]);
+        targets.push_back(&fx.debrisAtlasTargets[k]);
+    }
+    return targets;
+}

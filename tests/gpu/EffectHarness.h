@@ -1,0 +1,68 @@
+#pragma once
+// Drives an effect instance in-process as a host would, for white-box frame
+// tests: an input texture (optionally padded, so maxUV is below 1), the
+// host's own output framebuffer and viewport, and read-back.
+
+#include "fx/FXBase.h"
+#include "sdk/GLFunctions.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vyx::test {
+
+// Straight access to FXBase's private pipeline state.
+struct FXBaseInspectorView {
+    GLuint fieldTexture;
+    GLuint physicsTexture;
+    GLuint scaledTexture;
+    int fieldWidth, fieldHeight;
+    int scaledWidth, scaledHeight;
+    int physicsWarmup;
+    int fieldStableWarmup;
+    float barsElapsed;
+};
+
+class EffectHarness {
+public:
+    // Output framebuffer of outWidth x outHeight (RGBA8); the viewport the
+    // host sets covers all of it.
+    bool Create(int outWidth, int outHeight);
+    void Release();
+
+    // Premultiplied RGBA8, bottom row first, uploaded into a texture `pad`
+    // texels larger in each direction.
+    void SetInput(const std::vector<std::uint8_t>& rgba, int width, int height, int pad = 0);
+
+    // Set time, beat info and process with the output framebuffer bound.
+    FFResult Process(FXBase& effect, double hostTime = 0.0, float barPhase = 0.0f);
+    FFResult ProcessWithoutInput(FXBase& effect);
+
+    std::vector<std::uint8_t> ReadOutput() const;
+    // Reads a target's floats (RGBA32F read-back of any format).
+    static std::vector<float> ReadTexture(GLuint framebuffer, int width, int height);
+
+    int Width() const { return outWidth; }
+    int Height() const { return outHeight; }
+    GLuint OutputFramebuffer() const { return outFramebuffer; }
+
+private:
+    int outWidth = 0;
+    int outHeight = 0;
+    GLuint outFramebuffer = 0;
+    GLuint outTexture = 0;
+    GLuint inputTexture = 0;
+    FFGLTextureStruct inputRecord{};
+};
+
+} // namespace vyx::test
+
+// Defined in the test sources: a friend of FXBase.
+struct FXBaseInspector {
+    static vyx::test::FXBaseInspectorView View(const FXBase& fx);
+    static GLuint FieldFramebuffer(const FXBase& fx);
+    static GLuint PhysicsFramebuffer(const FXBase& fx, int slot);
+    static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
+    // The capture target and the ten debris state and atlas targets.
+    static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);
+};

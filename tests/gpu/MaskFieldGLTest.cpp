@@ -1,0 +1,441 @@
+// The mask field passes drawn on crafted inputs and read back: uniform
+// inputs against values worked out by hand, random pictures and single
+// subject texels against the CPU reference, and the GL state left behind.
+
+#include "fx/passes/MaskFieldPass.h"
+#include "sdk/ScopedBindings.h"
+#include "tests/gpu/GLTestContext.h"
+#include "tests/reference/MaskFieldReference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace vyxgl;
+using vyx::ref::Picture;
+using vyx::ref::Rgba;
+
+namespace {
+
+static_assert(sizeof(Rgba) == 4 * sizeof(float), "Rgba is read back as four packed floats");
+
+constexpr int kFieldWidth = 480;
+
+// Three stores into half floats (11 significant bits), which llvmpipe
+// rounds toward zero, each lose up to 2^-10 relative: hence 4e-3 relative. The blur
+// reads texel centres, where coordinate rounding lets a neighbour leak in by
+// up to about 1e-4 of its value: hence 2e-4 absolute.
+bool Near(float got, float want)
+{
+    return std::fabs(got - want) <= 4e-3f * std::fabs(want) + 2e-4f;
+}
+
+// Reports the first few texels whose channels differ, and how many do.
+void ExpectPicturesNear(const Picture& got, const Picture& want)
+{
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int mismatches = 0;
+    for (int y = 0; y < got.height; ++y) {
+        for (int x = 0; x < got.width; ++x) {
+            const Rgba& g = got.At(x, y);
+            const Rgba& w = want.At(x, y);
+            if (Near(g.r, w.r) && Near(g.g, w.g) && Near(g.b, w.b) && Near(g.a, w.a))
+                continue;
+            if (++mismatches <= 6)
+                ADD_FAILURE() << "texel (" << x << ", " << y << "): got (" << g.r << ", " << g.g
+                              << ", " << g.b << ", " << g.a << "), want (" << w.r << ", " << w.g
+                              << ", " << w.b << ", " << w.a << ")";
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "texels out of tolerance";
+}
+
+Rgba Premultiplied(float r, float g, float b, float a)
+{
+    return {r * a, g * a, b * a, a};
+}
+
+// Half the texels transparent, the rest with straight colours whose luma
+// falls below, inside and above the luma key's band around 0.12.
+Picture RandomPicture(int width, int height, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto unit = [&random] { return static_cast<float>(random() >> 8) / 16777216.0f; };
+    Picture picture(width, height);
+    for (Rgba& texel : picture.texels) {
+        if (unit() < 0.5f)
+            continue;
+        const float a = 0.02f + 0.98f * unit();
+        texel = Premultiplied(0.35f * unit(), 0.35f * unit(), 0.35f * unit(), a);
+    }
+    return picture;
+}
+
+GLint Integer(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint TextureOnUnit(int unit)
+{
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    const GLint texture = Integer(GL_TEXTURE_BINDING_2D);
+    glActiveTexture(GL_TEXTURE0);
+    return texture;
+}
+
+Picture ReadBack(const ffglqs::RenderTarget& target)
+{
+    Picture picture(target.Width(), target.Height());
+    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_FLOAT, picture.texels.data());
+    return picture;
+}
+
+void Clear(const ffglqs::RenderTarget& target, const Rgba& colour)
+{
+    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
+    glViewport(0, 0, target.Width(), target.Height());
+    glClearColor(colour.r, colour.g, colour.b, colour.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+class MaskFieldGLTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram));
+        ASSERT_TRUE(quad.Initialise());
+    }
+
+    void TearDown() override
+    {
+        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &input, &hostDraw, &hostRead})
+            target->Release();
+        quad.Release();
+        maskFieldProgram.Release();
+        blurProgram.Release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    void CreateField(int height)
+    {
+        ASSERT_TRUE(field.Create(kFieldWidth, height, GL_RGBA16F));
+        ASSERT_TRUE(fieldBlur.Create(kFieldWidth, height, GL_RGBA16F));
+    }
+
+    // Uploads the input whose taps read `taps` (twice the field's size
+    // each way): each value fills a 2x2 block, so the picture is four times
+    // the field's size and every quarter-texel tap lands where its block's
+    // four texels meet. Linear filtering then reads exactly the block's
+    // value, however the driver rounds the coordinate. The picture sits in
+    // the lower left of a texture of the hardware size (twice the taps' size
+    // when 0) whose rest is `padding`, as a host hands over a picture.
+    vyx::MaskFieldInputs Upload(const Picture& taps, int hardwareWidth = 0, int hardwareHeight = 0,
+                                const Rgba& padding = {})
+    {
+        const int width = 2 * taps.width;
+        const int height = 2 * taps.height;
+        hardwareWidth = hardwareWidth > 0 ? hardwareWidth : width;
+        hardwareHeight = hardwareHeight > 0 ? hardwareHeight : height;
+        Picture whole(hardwareWidth, hardwareHeight, padding);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                whole.At(x, y) = taps.At(x / 2, y / 2);
+        EXPECT_TRUE(input.Create(hardwareWidth, hardwareHeight, GL_RGBA32F));
+        glBindTexture(GL_TEXTURE_2D, input.Texture());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, hardwareWidth, hardwareHeight, GL_RGBA, GL_FLOAT,
+                        whole.texels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+
+        vyx::MaskFieldInputs inputs;
+        inputs.inputTexture = input.Texture();
+        inputs.maxU = static_cast<float>(width) / static_cast<float>(hardwareWidth);
+        inputs.maxV = static_cast<float>(height) / static_cast<float>(hardwareHeight);
+        return inputs;
+    }
+
+    Picture Draw(const vyx::MaskFieldInputs& inputs)
+    {
+        vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
+        return ReadBack(field);
+    }
+
+    ffglqs::ShaderProgram maskFieldProgram;
+    ffglqs::ShaderProgram blurProgram;
+    ffglqs::FullScreenQuad quad;
+    ffglqs::RenderTarget field;
+    ffglqs::RenderTarget fieldBlur;
+    ffglqs::RenderTarget input;
+    ffglqs::RenderTarget hostDraw;
+    ffglqs::RenderTarget hostRead;
+};
+
+// A uniform input gives the same value in every field texel, and both blurs
+// of a constant (edges clamped) are that constant again: the whole field is
+// (mask, mask, mask, premultiplied luma).
+struct UniformCase {
+    const char* name;
+    Rgba premultiplied;
+    int maskMode;
+    float lumaKey;
+    Rgba expected;
+};
+
+void PrintTo(const UniformCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskFieldUniformTest : public MaskFieldGLTest,
+                         public testing::WithParamInterface<UniformCase> {};
+
+TEST_P(MaskFieldUniformTest, FillsTheWholeFieldWithTheMaskAndLuma)
+{
+    const UniformCase& c = GetParam();
+    CreateField(16);
+    vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, c.premultiplied));
+    inputs.maskMode = c.maskMode;
+    inputs.lumaKey = c.lumaKey;
+    ExpectPicturesNear(Draw(inputs), Picture(kFieldWidth, 16, c.expected));
+}
+
+Rgba Grey(float straight, float a = 1.0f)
+{
+    return Premultiplied(straight, straight, straight, a);
+}
+
+// Expected luma-key masks are smoothstep(0.08, 0.16, luma) worked out by hand.
+const UniformCase kUniformCases[] = {
+    {"alpha_transparent", {0, 0, 0, 0}, 0, 0.12f, {0, 0, 0, 0}},
+    {"alpha_half_grey", Grey(0.6f, 0.5f), 0, 0.12f, {0.5f, 0.5f, 0.5f, 0.3f}},
+    {"alpha_opaque_white", Grey(1.0f), 0, 0.12f, {1, 1, 1, 1}},
+    {"unknown_mode_acts_as_alpha", Grey(0.6f, 0.5f), 3, 0.12f, {0.5f, 0.5f, 0.5f, 0.3f}},
+    {"luma_black", Grey(0.0f), 1, 0.12f, {0, 0, 0, 0}},
+    {"luma_at_band_bottom", Grey(0.08f), 1, 0.12f, {0, 0, 0, 0.08f}},
+    {"luma_quarter_into_band", Grey(0.10f), 1, 0.12f, {0.15625f, 0.15625f, 0.15625f, 0.10f}},
+    {"luma_at_key", Grey(0.12f), 1, 0.12f, {0.5f, 0.5f, 0.5f, 0.12f}},
+    {"luma_three_quarters_into_band", Grey(0.14f), 1, 0.12f, {0.84375f, 0.84375f, 0.84375f, 0.14f}},
+    {"luma_at_band_top", Grey(0.16f), 1, 0.12f, {1, 1, 1, 0.16f}},
+    {"luma_bright", Grey(0.9f), 1, 0.12f, {1, 1, 1, 0.9f}},
+    // The key reads straight colour: half alpha does not halve the mask.
+    {"luma_half_alpha_keys_straight_colour", Grey(0.2f, 0.5f), 1, 0.12f, {1, 1, 1, 0.1f}},
+    {"luma_weights_red", Premultiplied(0.5f, 0, 0, 1), 1, 0.12f,
+     {0.952842f, 0.952842f, 0.952842f, 0.1495f}},
+    {"luma_weights_green", Premultiplied(0, 0.2f, 0, 1), 1, 0.12f,
+     {0.451319f, 0.451319f, 0.451319f, 0.1174f}},
+    {"luma_weights_blue", Premultiplied(0, 0, 1, 1), 1, 0.12f,
+     {0.388344f, 0.388344f, 0.388344f, 0.114f}},
+    {"luma_key_moves_the_band", Grey(0.2f), 1, 0.3f, {0, 0, 0, 0.2f}},
+    {"luma_at_a_moved_key", Grey(0.3f), 1, 0.3f, {0.5f, 0.5f, 0.5f, 0.3f}},
+    // Transparent texels never count, whatever colour they carry.
+    {"luma_transparent_with_colour", {0.9f, 0.9f, 0.9f, 0}, 1, 0.12f, {0, 0, 0, 0}},
+    {"luma_alpha_at_threshold", Grey(1.0f, 1e-4f), 1, 0.12f, {0, 0, 0, 0}},
+    {"luma_alpha_just_above_threshold", Grey(1.0f, 2e-4f), 1, 0.12f, {1, 1, 1, 2e-4f}},
+    // With the key at 0 the band reaches below black: opaque black is half
+    // subject, yet a transparent texel still counts for nothing.
+    {"luma_key_zero_opaque_black", Grey(0.0f), 1, 0.0f, {0.5f, 0.5f, 0.5f, 0}},
+    {"luma_key_zero_transparent", {0, 0, 0, 0}, 1, 0.0f, {0, 0, 0, 0}},
+    {"full_frame_transparent", {0, 0, 0, 0}, 2, 0.12f, {1, 1, 1, 0}},
+    {"full_frame_half_grey", Grey(0.6f, 0.5f), 2, 0.12f, {1, 1, 1, 0.3f}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, MaskFieldUniformTest, testing::ValuesIn(kUniformCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Random values under every tap, so the four taps of a field texel differ.
+// With a hardware size above the picture, the padding is loud and opaque and
+// must not reach the field.
+struct PictureCase {
+    const char* name;
+    int maskMode;
+    int fieldHeight;
+    int hardwareWidth;
+    int hardwareHeight;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskFieldPictureTest : public MaskFieldGLTest,
+                          public testing::WithParamInterface<PictureCase> {};
+
+TEST_P(MaskFieldPictureTest, MatchesTheReference)
+{
+    const PictureCase& c = GetParam();
+    CreateField(c.fieldHeight);
+    const Picture taps = RandomPicture(2 * kFieldWidth, 2 * c.fieldHeight, 7u);
+    const Rgba loudMagenta = {1.0f, 0.0f, 1.0f, 1.0f};
+    vyx::MaskFieldInputs inputs = Upload(taps, c.hardwareWidth, c.hardwareHeight, loudMagenta);
+    inputs.maskMode = c.maskMode;
+    inputs.lumaKey = 0.12f;
+    const Picture want = vyx::ref::BlurField(vyx::ref::Downsample(taps, c.maskMode, 0.12f));
+    ExpectPicturesNear(Draw(inputs), want);
+}
+
+const PictureCase kPictureCases[] = {
+    {"alpha", 0, 16, 0, 0},
+    {"luma_key", 1, 32, 0, 0},
+    {"full_frame", 2, 16, 0, 0},
+    {"alpha_in_padded_texture", 0, 16, 2048, 72},
+    {"luma_key_in_padded_texture", 1, 32, 1984, 160},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, MaskFieldPictureTest, testing::ValuesIn(kPictureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture coarser than the field (a small host texture under a large
+// output) puts the outer taps past the last visible texel centre; there
+// linear filtering must not blend in the padding beyond the picture.
+TEST_F(MaskFieldGLTest, APictureSmallerThanTheFieldKeepsItsPaddingOut)
+{
+    CreateField(16);
+    const int width = 60;
+    const int height = 8;
+    Picture whole(width + 4, height + 4, Rgba{1.0f, 0.0f, 1.0f, 1.0f});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            whole.At(x, y) = Rgba{};
+    ASSERT_TRUE(input.Create(whole.width, whole.height, GL_RGBA32F));
+    glBindTexture(GL_TEXTURE_2D, input.Texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, whole.width, whole.height, GL_RGBA, GL_FLOAT,
+                    whole.texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    vyx::MaskFieldInputs inputs;
+    inputs.inputTexture = input.Texture();
+    inputs.maxU = static_cast<float>(width) / static_cast<float>(whole.width);
+    inputs.maxV = static_cast<float>(height) / static_cast<float>(whole.height);
+    const Picture out = Draw(inputs);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            ASSERT_EQ(out.At(x, y).r, 0.0f) << "texel " << x << "," << y;
+}
+
+// One opaque field texel of subject in a transparent picture.
+struct SingleTexelCase {
+    const char* name;
+    int fieldHeight;
+    int x;
+    int y;
+};
+
+void PrintTo(const SingleTexelCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskFieldSingleTexelTest : public MaskFieldGLTest,
+                        public testing::WithParamInterface<SingleTexelCase> {};
+
+// Along one axis from the subject: the soft blur reaches 4 texels, the wide
+// one 21 (its taps are 3 texels apart, so 22 is the first it cannot reach).
+// Reached texels on these axes hold 2e-3 or more; past the reach only the
+// leak of texel-centre reads shows, about 1e-6: 1e-4 tells them apart.
+void ExpectReach(const Picture& field, int x0, int y0, int dx, int dy)
+{
+    struct Probe {
+        int distance;
+        bool blue;
+        bool reached;
+    };
+    const Probe probes[] = {
+        {4, false, true}, {5, false, false}, {21, true, true}, {22, true, false}};
+    for (int sign : {-1, 1}) {
+        for (const Probe& p : probes) {
+            const int x = x0 + sign * dx * p.distance;
+            const int y = y0 + sign * dy * p.distance;
+            if (x < 0 || y < 0 || x >= field.width || y >= field.height)
+                continue;
+            const float value = p.blue ? field.At(x, y).b : field.At(x, y).g;
+            EXPECT_EQ(value > 1e-4f, p.reached)
+                << (p.blue ? "blue " : "green ") << p.distance << " texels along (" << sign * dx
+                << ", " << sign * dy << "): " << value;
+        }
+    }
+}
+
+TEST_P(MaskFieldSingleTexelTest, SpreadsAsTheSeparableGaussian)
+{
+    const SingleTexelCase& c = GetParam();
+    CreateField(c.fieldHeight);
+    Picture taps(2 * kFieldWidth, 2 * c.fieldHeight);
+    for (int k = 0; k < 4; ++k)
+        taps.At(2 * c.x + k % 2, 2 * c.y + k / 2) = {1, 1, 1, 1};
+    const Picture got = Draw(Upload(taps));
+
+    ExpectPicturesNear(got, vyx::ref::BlurField(vyx::ref::Downsample(taps, 0, 0.12f)));
+    ExpectReach(got, c.x, c.y, 1, 0);
+    ExpectReach(got, c.x, c.y, 0, 1);
+}
+
+// The corners show that reads beyond an edge repeat the edge texel; the
+// portrait field (a 1080 x 1920 viewport) shows that the vertical pass steps
+// by 1/853 and reaches its full 21 texels along y.
+const SingleTexelCase kSingleTexelCases[] = {
+    {"interior", 32, 240, 16},
+    {"bottom_left_corner", 32, 0, 0},
+    {"top_right_corner", 32, 479, 31},
+    {"portrait_480x853", 853, 240, 426},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, MaskFieldSingleTexelTest, testing::ValuesIn(kSingleTexelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
+{
+    CreateField(16);
+    const vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, Grey(0.5f)));
+    ASSERT_TRUE(hostDraw.Create(8, 8, GL_RGBA8));
+    ASSERT_TRUE(hostRead.Create(8, 8, GL_RGBA8));
+    const Rgba hostColour = {0.2f, 0.4f, 0.6f, 1.0f}; // exact in 8 bits
+    Clear(hostDraw, hostColour);
+
+    // A caller with different draw and read framebuffers, a program in use
+    // and another unit active.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostDraw.Framebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, hostRead.Framebuffer());
+    glUseProgram(blurProgram.Handle());
+    glActiveTexture(GL_TEXTURE0 + 2);
+    vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
+
+    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostDraw.Framebuffer()));
+    EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostRead.Framebuffer()));
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0));
+    EXPECT_EQ(TextureOnUnit(0), 0);
+    EXPECT_EQ(TextureOnUnit(1), 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], kFieldWidth);
+    EXPECT_EQ(viewport[3], 16);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ExpectPicturesNear(ReadBack(hostDraw), Picture(8, 8, hostColour));
+    ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, {1.0f, 1.0f, 1.0f, 0.5f}));
+}
+
+TEST_F(MaskFieldGLTest, DrawsNothingWhenATargetIsMissing)
+{
+    CreateField(16);
+    const vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, Grey(0.5f)));
+    const Rgba untouched = {0.2f, 0.4f, 0.6f, 1.0f}; // exact in 8 bits too
+    Clear(field, untouched);
+    fieldBlur.Release();
+    ASSERT_TRUE(hostDraw.Create(8, 8, GL_RGBA8));
+    Clear(hostDraw, untouched);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, hostDraw.Framebuffer());
+    vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    ExpectPicturesNear(ReadBack(hostDraw), Picture(8, 8, untouched));
+    ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, untouched));
+}
+
+} // namespace
