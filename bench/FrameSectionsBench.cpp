@@ -122,16 +122,20 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     for (int i = 0; i < frames + 2; ++i) {
         // The whole process call sets the SDK uniforms the sections reuse.
         const double whole = Milliseconds([&] { orvane.ProcessOpenGL(frame); });
-        orvane.TimeSections(frame, times);
+        SectionedOrvane::Times sections;
+        orvane.TimeSections(frame, sections);
         const double copied = Milliseconds([&] {
             ffglqs::ScopedShaderBinding bind(copy.Handle());
             copy.SetSampler("src", 0);
             ffglqs::ScopedUnitTextureBinding source(0, input);
             quad.Draw();
         });
-        if (i >= 2) { // the first frames create the targets
+        if (i >= 2) { // the first frames create the targets and warm the driver up
             times.whole.push_back(whole);
             baseline.push_back(copied);
+            times.fields.insert(times.fields.end(), sections.fields.begin(), sections.fields.end());
+            times.main.insert(times.main.end(), sections.main.begin(), sections.main.end());
+            times.blit.insert(times.blit.end(), sections.blit.begin(), sections.blit.end());
         }
     }
     const double copyMs = Median(baseline);
