@@ -12,14 +12,14 @@
 
 namespace {
 
-void AddRange(ffglqs::ParameterRegistry& registry, const vyx::RangeParamSpec& spec)
+void AddRange(ffglqs::ParameterRegistry& registry, const vyx::RangeParamRow& row)
 {
-    registry.AddRange(spec.name, spec.minimum, spec.maximum, spec.defaultValue);
+    registry.AddRange(row.name, row.minimum, row.maximum, row.defaultValue);
 }
 
-void AddOption(ffglqs::ParameterRegistry& registry, const vyx::OptionParamSpec& spec, int defaultIndex)
+void AddOption(ffglqs::ParameterRegistry& registry, const vyx::OptionParamRow& row, int defaultIndex)
 {
-    registry.AddOption(spec.name, spec.labels, defaultIndex);
+    registry.AddOption(row.name, row.labels, defaultIndex);
 }
 
 } // namespace
@@ -75,17 +75,17 @@ void FXBase::RegisterFrameworkParameters(bool make3D, int subjectPreset)
     if (!registry.Contains("Motion_Sens")) {
         motionRevealEnabled = true;
         AddOption(registry, vyx::kMotionMode, 0);
-        for (const vyx::RangeParamSpec& spec : vyx::kMotionRanges)
-            AddRange(registry, spec);
+        for (const vyx::RangeParamRow& row : vyx::kMotionRanges)
+            AddRange(registry, row);
         motionHistoryEnabled = true;
     }
     if (make3D)
         AddRange(registry, vyx::kStudio3D);
-    for (const vyx::RangeParamSpec& spec : vyx::kDebrisRanges)
-        AddRange(registry, spec);
+    for (const vyx::RangeParamRow& row : vyx::kDebrisRanges)
+        AddRange(registry, row);
     AddOption(registry, vyx::kMaterial, 0);
-    for (const vyx::RangeParamSpec& spec : vyx::kBodyRanges)
-        AddRange(registry, spec);
+    for (const vyx::RangeParamRow& row : vyx::kBodyRanges)
+        AddRange(registry, row);
 
     // Preset 0 is a person keyed by alpha, 1 a person keyed by luma, 2 the
     // whole frame; anything else behaves like 0.

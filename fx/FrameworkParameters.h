@@ -8,32 +8,32 @@
 
 namespace vyx {
 
-struct RangeParamSpec {
+struct RangeParamRow {
     const char* name;
     float minimum;
     float maximum;
     float defaultValue;
 };
 
-struct OptionParamSpec {
+struct OptionParamRow {
     const char* name;
     std::vector<std::string> labels;
 };
 
 // Registered only when the effect has no "Motion_Sens" of its own.
-extern const OptionParamSpec kMotionMode;
-extern const std::vector<RangeParamSpec> kMotionRanges; // Motion, Motion_Sens, Motion_Decay
+extern const OptionParamRow kMotionMode;
+extern const std::vector<RangeParamRow> kMotionRanges; // Motion, Motion_Sens, Motion_Decay
 
 // Registered only for effects that ask for the 3D conversion.
-extern const RangeParamSpec kStudio3D;
+extern const RangeParamRow kStudio3D;
 
-extern const std::vector<RangeParamSpec> kDebrisRanges; // Debris, Collide, Ground
-extern const OptionParamSpec kMaterial;
-extern const std::vector<RangeParamSpec> kBodyRanges; // Edge_Smooth, Inertia
-extern const OptionParamSpec kScope;
-extern const OptionParamSpec kMaskSource;
-extern const RangeParamSpec kLumaKey;
-extern const OptionParamSpec kRenderScale;
+extern const std::vector<RangeParamRow> kDebrisRanges; // Debris, Collide, Ground
+extern const OptionParamRow kMaterial;
+extern const std::vector<RangeParamRow> kBodyRanges; // Edge_Smooth, Inertia
+extern const OptionParamRow kScope;
+extern const OptionParamRow kMaskSource;
+extern const RangeParamRow kLumaKey;
+extern const OptionParamRow kRenderScale;
 
 // Label indices the set-up and the frame driver refer to.
 enum ScopeLabel { kScopeFullFrame = 0, kScopePerson = 1 };
