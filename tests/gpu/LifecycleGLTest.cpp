@@ -115,3 +115,22 @@ TEST(LifecycleGLTest, DestructionMakesNoGLCallAndNeedsNoContext)
 }
 
 } // namespace
+
+namespace {
+
+// Without a current context no entry point can be found: loading fails,
+// names the first missing function and leaves the loaded table alone.
+TEST(GLLoaderTest, FailsWithoutACurrentContextAndKeepsTheTable)
+{
+    auto* const clearBefore = vyxgl::glClear;
+    vyx::test::GLTestEnvironment::context.ReleaseCurrent();
+    std::string missing;
+    const bool loaded = vyxgl::LoadGLFunctions(missing);
+    ASSERT_TRUE(vyx::test::GLTestEnvironment::context.MakeCurrent());
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(missing, "glGetError");
+    EXPECT_EQ(vyxgl::glClear, clearBefore);
+    EXPECT_TRUE(vyxgl::LoadGLFunctions(missing));
+}
+
+} // namespace
