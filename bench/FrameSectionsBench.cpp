@@ -56,7 +56,7 @@ public:
         times.fields.push_back(Milliseconds([&] { RunFieldsSection(state); }));
         times.main.push_back(Milliseconds([&] { RunMainSection(state); }));
         times.blit.push_back(Milliseconds([&] { RunBlitSection(state); }));
-        EndFrame(state);
+        EndFrame();
     }
 };
 

@@ -52,14 +52,12 @@ protected:
 
     // Values shared by the whole frame, read once at its start.
     struct FrameState {
-        const FFGLTextureStruct* input = nullptr;
         float maxU = 1.0f; // share of the input texture that holds the picture
         float maxV = 1.0f;
         GLuint workingInput = 0; // what the passes read as inputTexture
         int viewport[4] = {0, 0, 0, 0}; // the live viewport
         float renderScale = 1.0f;
         vyx::Size renderSize;
-        int unclampedRenderHeight = 0;
         vyx::Size field;
         float maskMode = 0.0f; // the Mask_Source index, or 2 for the full frame
         float lumaKey = 0.12f;
@@ -73,7 +71,7 @@ protected:
     void RunFieldsSection(FrameState& state);
     void RunMainSection(FrameState& state);
     void RunBlitSection(const FrameState& state);
-    void EndFrame(const FrameState& state);
+    void EndFrame();
 
     // Render targets, created on first use and re-created on a size change.
     bool EnsureFieldTargets(int width, int height);

@@ -38,7 +38,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     RunMainSection(state);
     RunBlitSection(state);
     // "debris": the debris passes follow the main pass when debris is on.
-    EndFrame(state);
+    EndFrame();
     return FF_SUCCESS;
 }
 
@@ -48,7 +48,6 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     if (frame.numInputTextures == 0 || !frame.inputTextures || !frame.inputTextures[0])
         return false;
     const FFGLTextureStruct& input = *frame.inputTextures[0];
-    state.input = &input;
     state.maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
     state.maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
     state.workingInput = input.Handle;
@@ -67,9 +66,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
 
     glGetIntegerv(GL_VIEWPORT, state.viewport);
     state.renderScale = ComputeRenderScale(state.viewport[2], state.viewport[3]);
-    const vyx::RenderSize render = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale);
-    state.renderSize = render.size;
-    state.unclampedRenderHeight = render.unclampedHeight;
+    state.renderSize = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale).size;
 
     state.beatClock = vyx::AdvanceBeatClock(barsElapsed, lastBarPhase, BarPhase());
     return true;
@@ -162,7 +159,7 @@ void FXBase::RunBlitSection(const FrameState& state)
     Quad().Draw();
 }
 
-void FXBase::EndFrame(const FrameState&)
+void FXBase::EndFrame()
 {
     glActiveTexture(GL_TEXTURE0);
     // The performance monitor ends its frame here.

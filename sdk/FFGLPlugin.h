@@ -50,9 +50,6 @@ protected:
 
     ShaderProgram& MainProgram() { return mainProgram; }
     const FullScreenQuad& Quad() const { return quad; }
-    float Time() const { return time; }
-    float DeltaTime() const { return deltaTime; }
-    int Frame() const { return frame; }
 
 private:
     void AdvanceClock();

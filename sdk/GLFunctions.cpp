@@ -8,10 +8,6 @@ namespace vyxgl {
 VYX_GL_FUNCTIONS(VYX_GL_DEFINE)
 #undef VYX_GL_DEFINE
 
-namespace {
-bool loaded = false;
-}
-
 bool LoadGLFunctions(std::string& missing)
 {
     // Resolve everything first and publish only a complete table, so a
@@ -34,13 +30,7 @@ bool LoadGLFunctions(std::string& missing)
 #define VYX_GL_PUBLISH(ret, name, params) name = table.name;
     VYX_GL_FUNCTIONS(VYX_GL_PUBLISH)
 #undef VYX_GL_PUBLISH
-    loaded = true;
     return true;
-}
-
-bool GLFunctionsLoaded()
-{
-    return loaded;
 }
 
 } // namespace vyxgl

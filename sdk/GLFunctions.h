@@ -46,8 +46,6 @@ typedef std::uint64_t GLuint64;
 #define GL_UNSIGNED_BYTE 0x1401
 #define GL_FLOAT 0x1406
 #define GL_RGBA 0x1908
-#define GL_RENDERER 0x1F01
-#define GL_VERSION 0x1F02
 #define GL_NEAREST 0x2600
 #define GL_LINEAR 0x2601
 #define GL_TEXTURE_MAG_FILTER 0x2800
@@ -62,11 +60,8 @@ typedef std::uint64_t GLuint64;
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #define GL_RGBA32F 0x8814
 #define GL_RGBA16F 0x881A
-#define GL_QUERY_RESULT 0x8866
-#define GL_QUERY_RESULT_AVAILABLE 0x8867
 #define GL_ARRAY_BUFFER 0x8892
 #define GL_ARRAY_BUFFER_BINDING 0x8894
-#define GL_TIME_ELAPSED 0x88BF
 #define GL_STATIC_DRAW 0x88E4
 #define GL_FRAGMENT_SHADER 0x8B30
 #define GL_VERTEX_SHADER 0x8B31
@@ -85,7 +80,6 @@ typedef std::uint64_t GLuint64;
 #define GL_COLOR_ATTACHMENT0 0x8CE0
 #define GL_FRAMEBUFFER 0x8D40
 #define GL_GEOMETRY_SHADER 0x8DD9
-#define GL_TIMESTAMP 0x8E28
 
 // Every entry point we call: return type, name, parameter list. Adding a
 // call to the plugin means adding it here; a driver without it fails the
@@ -93,12 +87,10 @@ typedef std::uint64_t GLuint64;
 #define VYX_GL_FUNCTIONS(X)                                                                        \
     X(GLenum, glGetError, (void))                                                                  \
     X(void, glGetIntegerv, (GLenum pname, GLint * data))                                           \
-    X(const GLubyte*, glGetString, (GLenum name))                                                  \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height))                         \
     X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                            \
     X(void, glClear, (GLbitfield mask))                                                            \
     X(void, glFinish, (void))                                                                      \
-    X(void, glFlush, (void))                                                                       \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)) \
     X(void, glActiveTexture, (GLenum texture))                                                     \
@@ -136,10 +128,8 @@ typedef std::uint64_t GLuint64;
     X(GLint, glGetUniformLocation, (GLuint program, const GLchar* name))                           \
     X(void, glUniform1f, (GLint location, GLfloat v0))                                             \
     X(void, glUniform2f, (GLint location, GLfloat v0, GLfloat v1))                                 \
-    X(void, glUniform3f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2))                     \
     X(void, glUniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3))         \
     X(void, glUniform1i, (GLint location, GLint v0))                                               \
-    X(void, glUniform4fv, (GLint location, GLsizei count, const GLfloat* value))                   \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * arrays))                                       \
     X(void, glDeleteVertexArrays, (GLsizei n, const GLuint* arrays))                               \
     X(void, glBindVertexArray, (GLuint array))                                                     \
@@ -151,13 +141,7 @@ typedef std::uint64_t GLuint64;
                                     GLsizei stride, const void* pointer))                          \
     X(void, glEnableVertexAttribArray, (GLuint index))                                             \
     X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count))                               \
-    X(void, glGenQueries, (GLsizei n, GLuint * ids))                                               \
-    X(void, glDeleteQueries, (GLsizei n, const GLuint* ids))                                       \
-    X(void, glBeginQuery, (GLenum target, GLuint id))                                              \
-    X(void, glEndQuery, (GLenum target))                                                           \
-    X(void, glQueryCounter, (GLuint id, GLenum target))                                            \
-    X(void, glGetQueryObjectiv, (GLuint id, GLenum pname, GLint * params))                         \
-    X(void, glGetQueryObjectui64v, (GLuint id, GLenum pname, GLuint64 * params))
+    X(void, glDeleteQueries, (GLsizei n, const GLuint* ids))
 
 namespace vyxgl {
 
@@ -169,8 +153,5 @@ VYX_GL_FUNCTIONS(VYX_GL_DECLARE)
 // the current context. On failure `missing` names the first function that
 // could not be found and every pointer is left as it was.
 bool LoadGLFunctions(std::string& missing);
-
-// True once LoadGLFunctions has succeeded in this process.
-bool GLFunctionsLoaded();
 
 } // namespace vyxgl
