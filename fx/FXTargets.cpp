@@ -9,6 +9,8 @@ using namespace vyxgl;
 
 namespace {
 
+constexpr GLenum kFieldFormat = GL_RGBA32F;
+
 // Releases and creates; a target is never created over an existing one.
 bool Recreate(ffglqs::RenderTarget& target, int width, int height, GLenum format)
 {
@@ -56,11 +58,17 @@ bool FXBase::EnsureFieldTargets(int width, int height)
     if (width == fieldWidth && height == fieldHeight && FieldSetExists())
         return true;
 
-    if (!Recreate(fieldTarget, width, height, GL_RGBA16F) ||
-        !Recreate(fieldBlurTarget, width, height, GL_RGBA16F))
+    // The mask field, its blur intermediate and the stabilised pair are full
+    // float, not half: the chrome's normal is the wide blur's gradient over
+    // one field texel, and half float's steps of 1/2048 near 1.0 turn into
+    // jumps of about 0.35 in that normal, seen as stair-stepped rings inside
+    // the subject. At 480 texels wide the wider format costs nothing
+    // measurable. Motion and physics stay half float.
+    if (!Recreate(fieldTarget, width, height, kFieldFormat) ||
+        !Recreate(fieldBlurTarget, width, height, kFieldFormat))
         return false;
     for (ffglqs::RenderTarget& target : fieldStableTargets)
-        if (!Recreate(target, width, height, GL_RGBA16F))
+        if (!Recreate(target, width, height, kFieldFormat))
             return false;
     fieldWidth = width;
     fieldHeight = height;

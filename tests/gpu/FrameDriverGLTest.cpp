@@ -6,10 +6,12 @@
 #include "sdk/ScopedBindings.h"
 #include "tests/gpu/EffectHarness.h"
 #include "tests/gpu/GLTestContext.h"
+#include "tests/reference/MaskFieldReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -207,6 +209,57 @@ TEST_F(FrameDriverTest, FullFrameScopeMakesTheWholeFieldSubject)
         EffectHarness::ReadTexture(FXBaseInspector::FieldFramebuffer(effect), 480, view.fieldHeight);
     for (size_t i = 0; i < field.size(); i += 4)
         ASSERT_NEAR(field[i], 1.0f, 1e-3f) << "texel " << i / 4;
+}
+
+// A soft-edged disc 260 pixels across in a 640x360 frame, premultiplied
+// white: a keyed performer as large as the chrome shows best.
+std::vector<std::uint8_t> SoftDisc(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(width * height * 4), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double r = std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
+            const double t = std::clamp((r - 120.0) / 20.0, 0.0, 1.0);
+            const auto alpha = static_cast<std::uint8_t>(std::lround(255.0 * (1.0 - t * t * (3.0 - 2.0 * t))));
+            std::fill_n(&rgba[static_cast<size_t>((y * width + x) * 4)], 4, alpha);
+        }
+    return rgba;
+}
+
+// The chrome's normal is the wide blur's gradient over one field texel, so
+// near the blur's plateau the field must hold the blur as computed: a store
+// in steps of 1/2048 (half float near 1) shows as stair-stepped rings. The
+// reference blurs the field's own mask channel on the CPU, so only what the
+// targets store is compared.
+TEST(FieldPrecisionTest, TheBlursKeepFullPrecisionNearThePlateau)
+{
+    constexpr int kDiscWidth = 640;
+    constexpr int kDiscHeight = 360;
+    EffectHarness harness;
+    ResolutionEffect effect;
+    ASSERT_TRUE(harness.Create(kDiscWidth, kDiscHeight));
+    harness.SetInput(SoftDisc(kDiscWidth, kDiscHeight), kDiscWidth, kDiscHeight);
+    ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kDiscWidth, kDiscHeight}), FF_SUCCESS);
+    ASSERT_EQ(harness.Process(effect), FF_SUCCESS);
+
+    const int height = FXBaseInspector::View(effect).fieldHeight;
+    const std::vector<float> field = EffectHarness::ReadTexture(FXBaseInspector::FieldFramebuffer(effect), 480, height);
+    vyx::ref::Picture mask(480, height);
+    for (size_t i = 0; i < mask.texels.size(); ++i)
+        mask.texels[i] = {field[4 * i], 0.0f, 0.0f, 0.0f};
+    const vyx::ref::Picture want = vyx::ref::BlurField(mask);
+
+    int plateau = 0;
+    for (size_t i = 0; i < want.texels.size(); ++i) {
+        if (want.texels[i].b < 0.9f)
+            continue;
+        ++plateau;
+        ASSERT_NEAR(field[4 * i + 1], want.texels[i].g, 1e-5f) << "small blur, texel " << i;
+        ASSERT_NEAR(field[4 * i + 2], want.texels[i].b, 1e-5f) << "wide blur, texel " << i;
+    }
+    EXPECT_GT(plateau, 10000) << "the disc's plateau is large";
+    effect.DeInitGL();
+    harness.Release();
 }
 
 } // namespace

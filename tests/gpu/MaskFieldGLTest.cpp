@@ -26,13 +26,13 @@ static_assert(sizeof(Rgba) == 4 * sizeof(float), "Rgba is read back as four pack
 
 constexpr int kFieldWidth = 480;
 
-// Three stores into half floats (11 significant bits), which llvmpipe
-// rounds toward zero, each lose up to 2^-10 relative: hence 4e-3 relative. The blur
-// reads texel centres, where coordinate rounding lets a neighbour leak in by
-// up to about 1e-4 of its value: hence 2e-4 absolute.
+// The field is stored in full float, so sums of a few dozen products agree
+// to about 1e-6 relative. The blur reads texel centres, where coordinate
+// rounding lets a neighbour leak in by up to about 1e-4 of its value: hence
+// 2e-4 absolute.
 bool Near(float got, float want)
 {
-    return std::fabs(got - want) <= 4e-3f * std::fabs(want) + 2e-4f;
+    return std::fabs(got - want) <= 1e-5f * std::fabs(want) + 2e-4f;
 }
 
 // Reports the first few texels whose channels differ, and how many do.
@@ -129,8 +129,9 @@ protected:
 
     void CreateField(int height)
     {
-        ASSERT_TRUE(field.Create(kFieldWidth, height, GL_RGBA16F));
-        ASSERT_TRUE(fieldBlur.Create(kFieldWidth, height, GL_RGBA16F));
+        // The formats the frame driver creates the field set with.
+        ASSERT_TRUE(field.Create(kFieldWidth, height, GL_RGBA32F));
+        ASSERT_TRUE(fieldBlur.Create(kFieldWidth, height, GL_RGBA32F));
     }
 
     // Uploads the input whose taps read `taps` (twice the field's size
