@@ -1,6 +1,9 @@
 #include "fx/FXBase.h"
 
+#include "fx/passes/FixedPass.h"
 #include "fx/passes/MaskFieldPass.h"
+#include "fx/passes/MotionPass.h"
+#include "fx/passes/StabilisePass.h"
 
 #include "EmbeddedText.h"
 
@@ -19,16 +22,16 @@ FFResult FXBase::InitPasses()
     // In this order, stopping at the first program that fails: the SDK then
     // releases everything and the instantiation fails, so no instance ever
     // renders with a missing program.
-    if (!vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram))
-        return FF_FAIL;
-    if (stateEnabled && !CompileComposed(stateProgram, stateSource))
-        return FF_FAIL;
-    if (preEnabled && !CompileComposed(preProgram, preSource))
-        return FF_FAIL;
-    const std::string vertex(vyx::text::fx_fullscreen_vertex);
-    if (!blitProgram.Compile(vertex, std::string(vyx::text::fx_blit)))
-        return FF_FAIL;
-    return FF_SUCCESS;
+    const bool compiled =
+        vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram) &&
+        (!motionHistoryEnabled || vyx::CompileMotionProgram(motionProgram)) &&
+        (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
+        (!preEnabled || CompileComposed(preProgram, preSource)) &&
+        vyx::CompileInputStableProgram(inputStableProgram) &&
+        vyx::CompileFieldStableProgram(fieldStableProgram) &&
+        vyx::CompileRevealProgram(revealProgram) &&
+        vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
+    return compiled ? FF_SUCCESS : FF_FAIL;
 }
 
 void FXBase::ReleasePasses()

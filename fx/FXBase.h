@@ -54,6 +54,8 @@ protected:
     struct FrameState {
         float maxU = 1.0f; // share of the input texture that holds the picture
         float maxV = 1.0f;
+        GLuint hostInput = 0;
+        vyx::Size inputHardware; // the allocated size of the host's input texture
         GLuint workingInput = 0; // what the passes read as inputTexture
         int viewport[4] = {0, 0, 0, 0}; // the live viewport
         float renderScale = 1.0f;
@@ -61,6 +63,8 @@ protected:
         vyx::Size field;
         float maskMode = 0.0f; // the Mask_Source index, or 2 for the full frame
         float lumaKey = 0.12f;
+        float edgeSmooth = 0.8f;
+        float amin = 1.0f; // the stabilisers' smallest blend weight
         float beatClock = 0.0f;
         OutputRoute route = OutputRoute::Direct;
     };
@@ -68,6 +72,7 @@ protected:
     // The frame in the order Render runs it, callable one by one so a
     // benchmark can time each section.
     bool BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state);
+    void RunStabSection(FrameState& state);
     void RunFieldsSection(FrameState& state);
     void RunMainSection(FrameState& state);
     void RunBlitSection(const FrameState& state);
@@ -77,6 +82,7 @@ protected:
     bool EnsureFieldTargets(int width, int height);
     bool EnsureDebrisTargets(int width, int height);
     bool EnsureScaledTarget(vyx::Size size);
+    bool EnsureInputStableTargets(vyx::Size size);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
     // Points in the frame where an effect may act; all empty here.
@@ -90,6 +96,10 @@ private:
     void RegisterFrameworkParameters(bool make3D, int subjectPreset);
     void SetDisplayNames();
     void AssembleSources(const std::string& effectBody, bool make3D);
+    void StabiliseInput(FrameState& state);
+    void RevealMotion();
+    void StabiliseField(const FrameState& state);
+    void UpdateMotionHistory(const FrameState& state);
     void ChooseOutputRoute(FrameState& state);
     void SetMainPassUniforms(const FrameState& state);
     void RestoreViewport(const FrameState& state) const;

@@ -7,7 +7,6 @@
 #include "fx/FXBase.h"
 
 #include "fx/BeatClock.h"
-#include "fx/passes/MaskFieldPass.h"
 #include "sdk/ScopedBindings.h"
 
 #include <algorithm>
@@ -31,7 +30,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     FrameState state;
     if (!BeginFrame(frame, state))
         return FF_FAIL;
-    // "stab": the input stabilisation and the motion reveal run first.
+    RunStabSection(state);
     RunFieldsSection(state);
     // "hist", "pre", "state": the effect memory passes run here when an
     // effect switches them on.
@@ -50,6 +49,8 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     const FFGLTextureStruct& input = *frame.inputTextures[0];
     state.maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
     state.maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
+    state.hostInput = input.Handle;
+    state.inputHardware = {static_cast<int>(input.HardwareWidth), static_cast<int>(input.HardwareHeight)};
     state.workingInput = input.Handle;
 
     // The field follows the viewport the SDK holds; without it no pass runs.
@@ -70,21 +71,6 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
 
     state.beatClock = vyx::AdvanceBeatClock(barsElapsed, lastBarPhase, BarPhase());
     return true;
-}
-
-void FXBase::RunFieldsSection(FrameState& state)
-{
-    vyx::MaskFieldInputs inputs;
-    inputs.inputTexture = state.workingInput;
-    inputs.maxU = state.maxU;
-    inputs.maxV = state.maxV;
-    inputs.maskMode = vyx::RoundHalfAway(state.maskMode);
-    inputs.lumaKey = state.lumaKey;
-    vyx::DrawMaskField(maskFieldProgram, blurProgram, Quad(), fieldTarget, fieldBlurTarget, inputs);
-    // The field stabilisation, the motion history and the physics pass
-    // follow the mask field here.
-    RestoreViewport(state);
-    OnAnalysisDone();
 }
 
 void FXBase::ChooseOutputRoute(FrameState& state)
@@ -126,11 +112,9 @@ void FXBase::RunMainSection(FrameState& state)
 
     ffglqs::ScopedShaderBinding bindMain(MainProgram().Handle());
     SetMainPassUniforms(state);
-    // Bound in unit order and released in reverse when the scope ends. The
-    // mask field is the finished field until its temporal stabilisation
-    // takes over this binding.
+    // Bound in unit order and released in reverse when the scope ends.
     ffglqs::ScopedUnitTextureBinding input(kUnitInput, state.workingInput);
-    ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldTarget.Texture());
+    ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldStableTargets[fieldStableIndex].Texture());
     std::optional<ffglqs::ScopedUnitTextureBinding> motion;
     if (motionHistoryEnabled)
         motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());

@@ -144,6 +144,39 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
     return created;
 }
 
+bool FXBase::EnsureInputStableTargets(vyx::Size size)
+{
+    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists();
+    if (motionRevealEnabled)
+        complete = complete && revealTargets[0].Exists() && revealTargets[1].Exists();
+    if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
+        return true;
+
+    // The record stays 0 until the whole set exists, so a failure is tried
+    // again next frame. The pairs are cleared although the warm-up covers
+    // their first content: the stabiliser reads the old colour of fading
+    // pixels and the reveal its old trail, which must not be garbage.
+    inputStableWidth = inputStableHeight = 0;
+    ViewportKeeper keepViewport;
+    for (ffglqs::RenderTarget& target : inputStableTargets) {
+        if (!Recreate(target, size.width, size.height, GL_RGBA8))
+            return false;
+        ClearToZero(target);
+    }
+    if (motionRevealEnabled) {
+        for (ffglqs::RenderTarget& target : revealTargets) {
+            if (!Recreate(target, size.width, size.height, GL_RGBA8))
+                return false;
+            ClearToZero(target);
+        }
+    }
+    inputStableWidth = size.width;
+    inputStableHeight = size.height;
+    inputStableWarmup = 2;
+    revealWarmup = 2;
+    return true;
+}
+
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const
 {
     const ffglqs::ParameterRegistry& params = Parameters();

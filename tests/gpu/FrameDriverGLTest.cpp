@@ -130,7 +130,7 @@ TEST_F(FrameDriverTest, FieldSetIsRecreatedOnAnAspectChangeOnly)
     const vyx::test::FXBaseInspectorView view = FXBaseInspector::View(effect);
     EXPECT_EQ(view.fieldHeight, 360);
     EXPECT_EQ(view.physicsWarmup, 2);
-    EXPECT_EQ(view.fieldStableWarmup, 2);
+    EXPECT_EQ(view.fieldStableWarmup, 1) << "restarted, then one warm-up frame ran";
     EXPECT_EQ(PhysicsValue(effect), 0.0f) << "new aspect: physics restarts from rest";
 }
 

@@ -240,6 +240,9 @@ TEST_F(PluginHostTest, TheMainPassReadsOnlyTheVisiblePartOfThePaddedInput)
     InstantiateOrFail();
     ASSERT_TRUE(driver.SetParameter(6, 0.0f));  // Mix
     ASSERT_TRUE(driver.SetParameter(16, 0.0f)); // Inertia
+    // No input stabilisation: its 8-bit copy re-rounds faint pixels, and
+    // this test is about what the main pass reads.
+    ASSERT_TRUE(driver.SetParameter(15, 0.0f)); // Edge_Smooth
     const Image input = RenderTestSubject(5, kWidth, kHeight, 30.0);
     FrameRequest request;
     request.input = &input;

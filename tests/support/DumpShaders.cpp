@@ -49,8 +49,20 @@ int main(int argc, char** argv)
     Qiro_Orvane orvane;
     ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
 
-    ok = ok && WritePassProgram(folder, "pass_mask_field", vyx::text::fx_passes_mask_field);
-    ok = ok && WritePassProgram(folder, "pass_blur", vyx::text::fx_passes_blur);
+    const struct {
+        const char* name;
+        std::string_view fragment;
+    } passes[] = {
+        {"pass_mask_field", vyx::text::fx_passes_mask_field},
+        {"pass_blur", vyx::text::fx_passes_blur},
+        {"pass_motion", vyx::text::fx_passes_motion},
+        {"pass_input_stable", vyx::text::fx_passes_input_stable},
+        {"pass_field_stable", vyx::text::fx_passes_field_stable},
+        {"pass_reveal", vyx::text::fx_passes_reveal},
+        {"pass_blit", vyx::text::fx_blit},
+    };
+    for (const auto& pass : passes)
+        ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
 
     for (const vyx::test::SwitchCombo& combo : vyx::test::AllSwitchCombos()) {
         vyx::test::SwitchEffect effect(combo, true, true);

@@ -1,0 +1,122 @@
+// The analysis sections of the frame: "stab" steadies the input's alpha
+// over time (and finds where it moves, for the motion reveal), "fields"
+// turns the working input into the mask field, steadies it, updates the
+// motion history and the physics. Every pass here draws through a scoped
+// binding of its own target, so the host's framebuffer is back after each.
+
+#include "fx/FXBase.h"
+
+#include "fx/passes/FixedPass.h"
+#include "fx/passes/MaskFieldPass.h"
+#include "fx/passes/MotionPass.h"
+#include "fx/passes/StabilisePass.h"
+#include "fx/physics/TimeStep.h"
+
+void FXBase::RunStabSection(FrameState& state)
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    state.edgeSmooth = params.ValueOr("Edge_Smooth", 0.8f);
+    // frameDt is still the previous frame's step: the physics pass sets
+    // this frame's at the end of "fields".
+    state.amin = vyx::StabiliseAmin(state.edgeSmooth, frameDt);
+    const bool reveal = motionRevealEnabled && params.ValueOr("Motion_Mode", 0.0f) > 0.5f &&
+                        params.ValueOr("Motion", 1.0f) > 0.001f;
+    const bool person = params.ValueOr("Scope", 1.0f) >= 0.5f;
+
+    if (!((person && state.edgeSmooth > 0.001f) || reveal)) {
+        stabilising = false;
+        revealing = false;
+        return;
+    }
+    // Switched on after a frame without: both pairs fill again first.
+    if (!stabilising) {
+        inputStableWarmup = 2;
+        revealWarmup = 2;
+    }
+    if (reveal && !revealing)
+        revealWarmup = 2;
+    stabilising = true;
+    revealing = reveal;
+
+    const vyx::Size size = vyx::InputStableSize(state.inputHardware.width, state.inputHardware.height,
+                                                state.renderScale, state.renderSize);
+    if (!EnsureInputStableTargets(size))
+        return; // the host's input stays the working input this frame
+    StabiliseInput(state);
+    if (reveal)
+        RevealMotion();
+}
+
+void FXBase::StabiliseInput(FrameState& state)
+{
+    vyx::InputStableInputs inputs;
+    inputs.inputTexture = state.hostInput;
+    inputs.previous = inputStableTargets[inputStableIndex].Texture();
+    inputs.amin = state.amin;
+    inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
+    vyx::DrawInputStable(inputStableProgram, Quad(), inputStableTargets[inputStableIndex ^ 1], inputs);
+    inputStableIndex ^= 1;
+    state.workingInput = inputStableTargets[inputStableIndex].Texture();
+}
+
+void FXBase::RevealMotion()
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    vyx::RevealInputs inputs;
+    inputs.current = inputStableTargets[inputStableIndex].Texture();
+    inputs.previous = inputStableTargets[inputStableIndex ^ 1].Texture();
+    inputs.history = revealTargets[revealIndex].Texture();
+    inputs.threshold = vyx::RevealThreshold(params.ValueOr("Motion_Sens", 0.6f));
+    inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.92f), frameDt);
+    // Real motion needs two real stabilised frames and a filled reveal pair.
+    inputs.warm = revealWarmup <= 0 && inputStableWarmup <= 0 ? 1.0f : 0.0f;
+    vyx::DrawReveal(revealProgram, Quad(), revealTargets[revealIndex ^ 1], inputs);
+    revealIndex ^= 1;
+    if (revealWarmup > 0)
+        --revealWarmup;
+}
+
+void FXBase::RunFieldsSection(FrameState& state)
+{
+    vyx::MaskFieldInputs inputs;
+    inputs.inputTexture = state.workingInput;
+    inputs.maxU = state.maxU;
+    inputs.maxV = state.maxV;
+    inputs.maskMode = vyx::RoundHalfAway(state.maskMode);
+    inputs.lumaKey = state.lumaKey;
+    vyx::DrawMaskField(maskFieldProgram, blurProgram, Quad(), fieldTarget, fieldBlurTarget, inputs);
+    StabiliseField(state);
+    if (motionHistoryEnabled)
+        UpdateMotionHistory(state);
+    // The physics pass owns the frame's time step; every pass before it
+    // used the previous frame's.
+    frameDt = vyx::AdvanceFrameTime(lastPhysicsTime, HostTime());
+    RestoreViewport(state);
+    OnAnalysisDone();
+}
+
+void FXBase::StabiliseField(const FrameState& state)
+{
+    vyx::FieldStableInputs inputs;
+    inputs.current = fieldTarget.Texture();
+    inputs.previous = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.amin = state.edgeSmooth > 0.001f ? state.amin : 1.0f;
+    inputs.warm = vyx::TakeWarmUp(fieldStableWarmup);
+    vyx::DrawFieldStable(fieldStableProgram, Quad(), fieldStableTargets[fieldStableIndex ^ 1], inputs);
+    fieldStableIndex ^= 1;
+}
+
+void FXBase::UpdateMotionHistory(const FrameState& state)
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    vyx::MotionHistoryInputs inputs;
+    inputs.inputTexture = state.workingInput;
+    inputs.previous = motionTargets[motionIndex].Texture();
+    inputs.maxU = state.maxU;
+    inputs.maxV = state.maxV;
+    inputs.sens = params.ValueOr("Motion_Sens", 0.5f);
+    inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.9f), frameDt);
+    inputs.warm = vyx::TakeWarmUp(motionWarmup);
+    vyx::DrawMotionHistory(motionProgram, Quad(), motionTargets[motionIndex ^ 1], inputs);
+    motionIndex ^= 1;
+}

@@ -1,0 +1,67 @@
+#include "fx/passes/MotionPass.h"
+
+#include "fx/passes/FixedPass.h"
+
+#include "EmbeddedText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyx {
+
+float MotionDecay(float motionDecay, float frameDt)
+{
+    const double kept = std::clamp(static_cast<double>(motionDecay), 0.0, 0.999);
+    return static_cast<float>(std::pow(kept, 60.0 * frameDt));
+}
+
+float RevealThreshold(float motionSens)
+{
+    return 0.14f - 0.11f * motionSens;
+}
+
+bool CompileMotionProgram(ffglqs::ShaderProgram& program)
+{
+    return CompileFixedPass(program, text::fx_passes_motion);
+}
+
+bool CompileRevealProgram(ffglqs::ShaderProgram& program)
+{
+    return CompileFixedPass(program, text::fx_passes_reveal);
+}
+
+void DrawMotionHistory(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                       const ffglqs::RenderTarget& target, const MotionHistoryInputs& inputs)
+{
+    FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous});
+    if (!draw.Ready())
+        return;
+    program.SetSampler("inputTexture", 0);
+    program.SetSampler("prevTex", 1);
+    program.SetVec2("maxUV", inputs.maxU, inputs.maxV);
+    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(target.Width()),
+                    1.0f / static_cast<float>(target.Height()));
+    program.SetFloat("sens", inputs.sens);
+    program.SetFloat("decay", inputs.decay);
+    program.SetFloat("warm", inputs.warm);
+    quad.Draw();
+}
+
+void DrawReveal(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                const ffglqs::RenderTarget& target, const RevealInputs& inputs)
+{
+    FixedPassDraw draw(program, target, {inputs.current, inputs.previous, inputs.history});
+    if (!draw.Ready())
+        return;
+    program.SetSampler("curTex", 0);
+    program.SetSampler("prevTex", 1);
+    program.SetSampler("histTex", 2);
+    program.SetVec2("texel", 1.0f / static_cast<float>(target.Width()),
+                    1.0f / static_cast<float>(target.Height()));
+    program.SetFloat("thr", inputs.threshold);
+    program.SetFloat("decay", inputs.decay);
+    program.SetFloat("warm", inputs.warm);
+    quad.Draw();
+}
+
+} // namespace vyx

@@ -1,0 +1,32 @@
+#version 410 core
+// Smooths the input's alpha over time and keeps its straight colour. Small
+// alpha changes move by at least amin a frame; a change of 0.45 or more is
+// taken at once, so a performer who steps in or out is never smeared. uv
+// spans the whole input texture, padding included, so the copy keeps the
+// host texture's layout.
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D inputTexture; // the host's input, premultiplied
+uniform sampler2D prevTex;      // the stabilised input of the previous frame
+uniform float amin;             // the smallest blend weight toward the new alpha
+uniform float warm;             // 0 while the pair fills, then 1
+
+void main()
+{
+	vec4 c = texture( inputTexture, uv );
+	vec4 p = texture( prevTex, uv );
+	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
+	float alpha = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;
+
+	// A pixel that fades out keeps the colour it had while it was visible:
+	// below 0.02 the input's own colour is mostly rounding.
+	vec3 straight = vec3( 0.0 );
+	if( c.a > 0.02 )
+		straight = c.rgb / c.a;
+	else if( p.a > 1e-3 )
+		straight = p.rgb / p.a;
+	// Eight-bit rounding (or a host's colour above alpha) can push the
+	// straight colour past 1; the copy must stay valid premultiplied colour.
+	fragColor = vec4( clamp( straight, 0.0, 1.0 ) * alpha, alpha );
+}

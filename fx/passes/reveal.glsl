@@ -1,0 +1,43 @@
+#version 410 core
+// The motion reveal: the pixels whose colour or alpha changed between the
+// two newest stabilised inputs, counted over 3x3 so single noisy pixels do
+// not count, with a soft trail that fades. Works in the input texture's
+// layout. Out: (trail, raw, 0, 1).
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D curTex;  // the newest stabilised input
+uniform sampler2D prevTex; // the stabilised input of the previous frame
+uniform sampler2D histTex; // the reveal mask of the previous frame
+uniform vec2 texel;        // one texel of the stabilised input, in uv
+uniform float thr;         // smallest change that counts
+uniform float decay;       // part of the trail kept this frame
+uniform float warm;        // 0 until both stabilised frames are real
+
+const vec3 kLumaWeights = vec3( 0.299, 0.587, 0.114 );
+
+float changed( vec2 q )
+{
+	vec4 c = texture( curTex, q );
+	vec4 p = texture( prevTex, q );
+	float d = max( abs( dot( c.rgb - p.rgb, kLumaWeights ) ), abs( c.a - p.a ) * 0.8 );
+	return d >= thr ? 1.0 : 0.0;
+}
+
+void main()
+{
+	float n = 0.0;
+	for( int j = -1; j <= 1; ++j )
+		for( int i = -1; i <= 1; ++i )
+			n += changed( uv + vec2( float( i ), float( j ) ) * texel );
+	float raw = smoothstep( 2.5, 5.0, n ) * warm;
+
+	float hb = 0.5 * texture( histTex, uv ).r +
+	           0.125 * ( texture( histTex, uv + vec2( 2.0 * texel.x, 0.0 ) ).r +
+	                     texture( histTex, uv - vec2( 2.0 * texel.x, 0.0 ) ).r +
+	                     texture( histTex, uv + vec2( 0.0, 2.0 * texel.y ) ).r +
+	                     texture( histTex, uv - vec2( 0.0, 2.0 * texel.y ) ).r );
+	// While the pair fills after a restart the old trail is stale (the
+	// reveal may have been off for minutes): it reports no motion either.
+	fragColor = vec4( max( raw, hb * decay * warm ), raw, 0.0, 1.0 );
+}

@@ -1,0 +1,24 @@
+#include "fx/physics/TimeStep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyx {
+
+float AdvanceFrameTime(double& lastPhysicsTime, double now)
+{
+    constexpr double kStill = 1.0 / 60.0;
+    if (!std::isfinite(now)) {
+        // A host time that is no number restarts the clock rather than
+        // leaving it stuck on a value nothing compares greater than.
+        lastPhysicsTime = -1.0;
+        return static_cast<float>(kStill);
+    }
+    double dt = kStill;
+    if (lastPhysicsTime >= 0.0 && lastPhysicsTime < now)
+        dt = std::clamp(now - lastPhysicsTime, 1.0 / 240.0, 1.0 / 15.0);
+    lastPhysicsTime = now;
+    return static_cast<float>(dt);
+}
+
+} // namespace vyx
