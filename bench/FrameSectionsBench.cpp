@@ -45,7 +45,7 @@ double Median(std::vector<double> values)
 class SectionedOrvane : public Qiro_Orvane {
 public:
     struct Times {
-        std::vector<double> fields, main, blit, whole;
+        std::vector<double> stab, fields, main, blit, whole;
     };
 
     void TimeSections(const ProcessOpenGLStruct& frame, Times& times)
@@ -53,6 +53,7 @@ public:
         FrameState state;
         if (!BeginFrame(frame, state))
             return;
+        times.stab.push_back(Milliseconds([&] { RunStabSection(state); }));
         times.fields.push_back(Milliseconds([&] { RunFieldsSection(state); }));
         times.main.push_back(Milliseconds([&] { RunMainSection(state); }));
         times.blit.push_back(Milliseconds([&] { RunBlitSection(state); }));
@@ -133,6 +134,7 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
         if (i >= 2) { // the first frames create the targets and warm the driver up
             times.whole.push_back(whole);
             baseline.push_back(copied);
+            times.stab.insert(times.stab.end(), sections.stab.begin(), sections.stab.end());
             times.fields.insert(times.fields.end(), sections.fields.begin(), sections.fields.end());
             times.main.insert(times.main.end(), sections.main.begin(), sections.main.end());
             times.blit.insert(times.blit.end(), sections.blit.begin(), sections.blit.end());
@@ -149,7 +151,7 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
         const double ms = Median(values);
         std::printf("  %-8s %9.2f ms  %6.2fx\n", name, ms, copyMs > 0 ? ms / copyMs : 0.0);
     };
-    row("stab", {});
+    row("stab", times.stab);
     row("fields", times.fields);
     row("main", times.main);
     row("blit", times.blit);

@@ -121,7 +121,35 @@ vyx::test::FXBaseInspectorView FXBaseInspector::View(const FXBase& fx)
             fx.scaledHeight,
             fx.physicsWarmup,
             fx.fieldStableWarmup,
-            fx.barsElapsed};
+            fx.barsElapsed,
+            fx.stabilising,
+            fx.revealing,
+            fx.inputStableWidth,
+            fx.inputStableHeight,
+            fx.inputStableWarmup,
+            fx.revealWarmup,
+            fx.motionWarmup,
+            fx.frameDt};
+}
+
+GLuint FXBaseInspector::StableFieldFramebuffer(const FXBase& fx)
+{
+    return fx.fieldStableTargets[fx.fieldStableIndex].Framebuffer();
+}
+
+GLuint FXBaseInspector::StableInputFramebuffer(const FXBase& fx)
+{
+    return fx.inputStableTargets[fx.inputStableIndex].Framebuffer();
+}
+
+GLuint FXBaseInspector::RevealFramebuffer(const FXBase& fx)
+{
+    return fx.revealTargets[fx.revealIndex].Framebuffer();
+}
+
+GLuint FXBaseInspector::MotionFramebuffer(const FXBase& fx)
+{
+    return fx.motionTargets[fx.motionIndex].Framebuffer();
 }
 
 GLuint FXBaseInspector::FieldFramebuffer(const FXBase& fx)

@@ -21,6 +21,10 @@ struct FXBaseInspectorView {
     int physicsWarmup;
     int fieldStableWarmup;
     float barsElapsed;
+    bool stabilising, revealing;
+    int inputStableWidth, inputStableHeight;
+    int inputStableWarmup, revealWarmup, motionWarmup;
+    float frameDt;
 };
 
 class EffectHarness {
@@ -62,6 +66,11 @@ struct FXBaseInspector {
     static vyx::test::FXBaseInspectorView View(const FXBase& fx);
     static GLuint FieldFramebuffer(const FXBase& fx);
     static GLuint PhysicsFramebuffer(const FXBase& fx, int slot);
+    // The newest result of each pair: what the next pass or frame reads.
+    static GLuint StableFieldFramebuffer(const FXBase& fx);
+    static GLuint StableInputFramebuffer(const FXBase& fx);
+    static GLuint RevealFramebuffer(const FXBase& fx);
+    static GLuint MotionFramebuffer(const FXBase& fx);
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -185,6 +188,79 @@ TEST_F(OrvaneLookTest, EveryRouteLeavesTheHostStateUntouched)
         const CallReport report = driver.ProcessFrame(request, nullptr);
         EXPECT_TRUE(report.Ok()) << "Render_Scale " << c.renderScale << ": " << report.Message();
     }
+}
+
+// "Motion" mode shows the effect only where the picture moves: a still
+// subject comes back as it went in, once the reveal has warmed up. Only
+// its faintest pixels differ: the input stabilisation gives a pixel below
+// 2 % alpha the colour it had when it was visible, or black, so there the
+// colour may be off by up to the pixel's own alpha.
+TEST_F(OrvaneLookTest, MotionModeOnAStillSubjectGivesTheInputBack)
+{
+    Set({{"Motion_Mode", 1.0f}, {"Motion", 1.0f}});
+    Image out;
+    for (int frame = 0; frame < 5; ++frame) {
+        FrameRequest request;
+        request.input = &input;
+        request.time = frame / 30.0;
+        const CallReport report = driver.ProcessFrame(request, &out);
+        ASSERT_TRUE(report.Ok()) << report.Message();
+    }
+    for (size_t i = 0; i < input.rgba.size(); i += 4) {
+        const int alpha = input.rgba[i + 3];
+        const int allowed = alpha <= 5 ? std::max(1, alpha) : 1;
+        for (size_t c = 0; c < 4; ++c)
+            ASSERT_LE(std::abs(int(input.rgba[i + c]) - int(out.rgba[i + c])), c == 3 ? 1 : allowed)
+                << "pixel " << i / 4 << " channel " << c;
+    }
+}
+
+// Two soft discs, premultiplied light grey: one still on the left, one
+// moving right by three pixels a frame.
+Image TwoDiscs(int frame)
+{
+    Image image(kWidth, kHeight);
+    auto disc = [&image](float cx, float cy, float radius) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - radius;
+                const float a = std::clamp(0.5f - d / 2.0f, 0.0f, 1.0f);
+                std::uint8_t* p = image.Pixel(x, y);
+                p[3] = std::max<std::uint8_t>(p[3], static_cast<std::uint8_t>(std::lround(255 * a)));
+                p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(0.8f * p[3]));
+            }
+    };
+    disc(35.0f, 45.0f, 18.0f);
+    disc(95.0f + 3.0f * static_cast<float>(frame), 45.0f, 14.0f);
+    return image;
+}
+
+// In "Motion" mode the effect shows on the moving disc and leaves the still
+// one exactly as it came in.
+TEST_F(OrvaneLookTest, MotionModeShowsTheEffectOnlyWhereTheSubjectMoves)
+{
+    Set({{"Motion_Mode", 1.0f}, {"Motion", 1.0f}});
+    Image current, out;
+    for (int frame = 0; frame < 8; ++frame) {
+        current = TwoDiscs(frame);
+        FrameRequest request;
+        request.input = &current;
+        request.time = frame / 30.0;
+        const CallReport report = driver.ProcessFrame(request, &out);
+        ASSERT_TRUE(report.Ok()) << report.Message();
+    }
+    int shownOnTheMovingDisc = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            int difference = 0;
+            for (int c = 0; c < 4; ++c)
+                difference = std::max(difference, std::abs(int(out.Pixel(x, y)[c]) - int(current.Pixel(x, y)[c])));
+            if (x < 70)
+                ASSERT_LE(difference, 1) << "the still disc changed at " << x << "," << y;
+            else if (difference > 8)
+                ++shownOnTheMovingDisc;
+        }
+    EXPECT_GT(shownOnTheMovingDisc, 200);
 }
 
 } // namespace
