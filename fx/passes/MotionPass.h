@@ -43,8 +43,8 @@ bool CompileRevealProgram(ffglqs::ShaderProgram& program);
 
 // Each draws into the whole of `target`, which must exist (otherwise
 // nothing is drawn); the reveal's texel follows the target's size. Leaves
-// the framebuffer binding, the program and the texture units as it found
-// them; the viewport is left at the target's size.
+// the framebuffer bindings it found and leaves no program bound, the units
+// it used empty and unit 0 active; the viewport is left at the target's size.
 void DrawMotionHistory(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                        const ffglqs::RenderTarget& target, const MotionHistoryInputs& inputs);
 void DrawReveal(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

@@ -32,8 +32,9 @@ bool CompileInputStableProgram(ffglqs::ShaderProgram& program);
 bool CompileFieldStableProgram(ffglqs::ShaderProgram& program);
 
 // Each draws into the whole of `target`, which must exist (otherwise
-// nothing is drawn). Leaves the framebuffer binding, the program and the
-// texture units as it found them; the viewport is left at the target's size.
+// nothing is drawn). Puts back the framebuffer bindings it found and leaves
+// no program bound, the units it used empty and unit 0 active; the viewport
+// is left at the target's size.
 void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& target, const InputStableInputs& inputs);
 void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

@@ -1,0 +1,372 @@
+// The two temporal stabilisers drawn on crafted inputs in float targets and
+// read back: uniform pictures against values worked out by hand, random
+// pictures against the CPU reference, and the GL state left behind.
+
+#include "fx/passes/StabilisePass.h"
+#include "tests/gpu/GLTestContext.h"
+#include "tests/gpu/PassTestGL.h"
+#include "tests/reference/TemporalReference.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+
+using namespace vyxgl;
+using namespace vyx::test;
+
+namespace {
+
+// Uniform pictures read the same value wherever a tap lands, and the
+// formulas are a handful of float operations: a few float steps apart.
+constexpr float kExact = 1e-6f;
+
+// Random pictures differ from texel to texel, so a texel-centre read may
+// take in a trace of its neighbours; every formula here is continuous
+// where the random values fall, so that trace stays tiny.
+constexpr float kPictureTolerance = 1e-5f;
+
+class StabiliseGLTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vyx::CompileInputStableProgram(inputProgram));
+        ASSERT_TRUE(vyx::CompileFieldStableProgram(fieldProgram));
+        ASSERT_TRUE(quad.Initialise());
+    }
+
+    void TearDown() override
+    {
+        caller.Release();
+        for (ffglqs::RenderTarget* target : {&current, &previous, &output})
+            target->Release();
+        quad.Release();
+        inputProgram.Release();
+        fieldProgram.Release();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    void Prepare(const Picture& now, const Picture& before)
+    {
+        Fill(current, now);
+        Fill(previous, before);
+        output.Release();
+        ASSERT_TRUE(output.Create(now.width, now.height, GL_RGBA32F));
+    }
+
+    vyx::InputStableInputs InputInputs(float amin, float warm) const
+    {
+        vyx::InputStableInputs inputs;
+        inputs.inputTexture = current.Texture();
+        inputs.previous = previous.Texture();
+        inputs.amin = amin;
+        inputs.warm = warm;
+        return inputs;
+    }
+
+    vyx::FieldStableInputs FieldInputs(float amin, float warm) const
+    {
+        vyx::FieldStableInputs inputs;
+        inputs.current = current.Texture();
+        inputs.previous = previous.Texture();
+        inputs.amin = amin;
+        inputs.warm = warm;
+        return inputs;
+    }
+
+    Picture DrawInput(const Picture& input, const Picture& before, float amin, float warm)
+    {
+        Prepare(input, before);
+        vyx::DrawInputStable(inputProgram, quad, output, InputInputs(amin, warm));
+        return ReadBack(output);
+    }
+
+    Picture DrawField(const Picture& field, const Picture& before, float amin, float warm)
+    {
+        Prepare(field, before);
+        vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(amin, warm));
+        return ReadBack(output);
+    }
+
+    ffglqs::ShaderProgram inputProgram;
+    ffglqs::ShaderProgram fieldProgram;
+    ffglqs::FullScreenQuad quad;
+    ffglqs::RenderTarget current;
+    ffglqs::RenderTarget previous;
+    ffglqs::RenderTarget output;
+    CallerState caller;
+};
+
+// Every texel's colour lies within 0..alpha and alpha within 0..1.
+void ExpectValidPremultiplied(const Picture& picture)
+{
+    int invalid = 0;
+    for (const Rgba& t : picture.texels) {
+        const bool valid = t.a >= 0.0f && t.a <= 1.0f && t.r >= 0.0f && t.g >= 0.0f &&
+                           t.b >= 0.0f && t.r <= t.a + kExact && t.g <= t.a + kExact &&
+                           t.b <= t.a + kExact;
+        if (!valid && ++invalid <= 6)
+            ADD_FAILURE() << "not premultiplied: (" << t.r << ", " << t.g << ", " << t.b << ", "
+                          << t.a << ")";
+    }
+    EXPECT_EQ(invalid, 0);
+}
+
+Picture Map(const Picture& now, const Picture& before,
+            const std::function<Rgba(const Rgba&, const Rgba&)>& texel)
+{
+    Picture out(now.width, now.height);
+    for (std::size_t i = 0; i < now.texels.size(); ++i)
+        out.texels[i] = texel(now.texels[i], before.texels[i]);
+    return out;
+}
+
+float Unit(std::mt19937& random)
+{
+    return static_cast<float>(random() >> 8) / 16777216.0f;
+}
+
+// Premultiplied input texels with alphas well away from the colour guards
+// (0.02 and 1e-3), so a trace of a neighbour cannot flip a branch, and
+// straight colours up to 1.6, as an 8-bit host picture may hold them.
+Picture RandomInput(int width, int height, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Picture picture(width, height);
+    for (Rgba& texel : picture.texels) {
+        const float pick = Unit(random);
+        const float a = pick < 0.15f ? 0.0f : pick < 0.3f ? 0.01f : 0.04f + 0.96f * Unit(random);
+        texel = Premultiplied(1.6f * Unit(random), 1.6f * Unit(random), 1.6f * Unit(random), a);
+    }
+    return picture;
+}
+
+Picture RandomField(int width, int height, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Picture picture(width, height);
+    for (Rgba& texel : picture.texels)
+        texel = {Unit(random), Unit(random), Unit(random), Unit(random)};
+    return picture;
+}
+
+// ---------------------------------------------------------------------------
+// Input stabilisation
+
+struct InputCase {
+    const char* name;
+    Rgba input;
+    Rgba previous;
+    float amin;
+    float warm;
+    Rgba expected;
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class InputStableUniformTest : public StabiliseGLTest,
+                               public testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputStableUniformTest, SmoothsAlphaAndKeepsTheStraightColour)
+{
+    const InputCase& c = GetParam();
+    const Picture got =
+        DrawInput(Picture(6, 5, c.input), Picture(6, 5, c.previous), c.amin, c.warm);
+    ExpectPicturesNear(got, Picture(6, 5, c.expected), kExact);
+    ExpectPicturesNear(got, Picture(6, 5, vyx::ref::StabiliseInputTexel(c.input, c.previous,
+                                                                          c.amin, c.warm)),
+                       kExact);
+}
+
+// amin 0.28 is Edge_Smooth 0.8 at 60 frames per second.
+const InputCase kInputCases[] = {
+    {"warm_up_passes_the_input", Premultiplied(0.5f, 0.25f, 1.0f, 0.6f), Grey(0.5f, 0.62f), 0.28f,
+     0.0f, {0.3f, 0.15f, 0.6f, 0.6f}},
+    {"step_up_is_taken_at_once", Grey(0.5f), {0, 0, 0, 0}, 0.28f, 1.0f, Grey(0.5f)},
+    {"step_down_is_taken_at_once", {0, 0, 0, 0}, Grey(0.5f), 0.28f, 1.0f, {0, 0, 0, 0}},
+    // With amin 0 the band's edges show: 0.1 keeps the old alpha, 0.45
+    // takes the new one, half-way moves half.
+    {"band_bottom_keeps_the_old_alpha", Grey(0.5f, 0.4f), Grey(0.5f, 0.3f), 0.0f, 1.0f,
+     Grey(0.5f, 0.3f)},
+    {"band_middle_moves_half", Grey(0.5f, 0.475f), Grey(0.5f, 0.2f), 0.0f, 1.0f,
+     Grey(0.5f, 0.3375f)},
+    {"band_top_takes_the_new_alpha", Grey(0.5f, 0.45f), Grey(0.5f, 0.9f), 0.0f, 1.0f,
+     Grey(0.5f, 0.45f)},
+    {"flicker_up_moves_by_amin", Grey(0.5f, 0.65f), Grey(0.5f, 0.6f), 0.28f, 1.0f,
+     Grey(0.5f, 0.614f)},
+    {"flicker_down_moves_by_amin", Grey(0.5f, 0.6f), Grey(0.5f, 0.65f), 0.28f, 1.0f,
+     Grey(0.5f, 0.636f)},
+    // |0.475 - 0.2| is half-way through the band: k = 0.28 + 0.5.
+    {"half_way_through_the_band", Grey(0.5f, 0.475f), Grey(0.5f, 0.2f), 0.28f, 1.0f,
+     Grey(0.5f, 0.4145f)},
+    {"amin_1_passes_alpha_straight", Grey(0.5f, 0.35f), Grey(0.5f, 0.3f), 1.0f, 1.0f,
+     Grey(0.5f, 0.35f)},
+    {"colour_follows_the_input_at_once", Premultiplied(1, 0, 0, 0.6f),
+     Premultiplied(0, 0, 1, 0.6f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.6f)},
+    // Fading from 0.1 to 0.01 (a change below the band) keeps the
+    // previous straight colour, not the input's green.
+    {"fading_pixel_keeps_the_previous_colour", Premultiplied(0, 1, 0, 0.01f),
+     Premultiplied(0.8f, 0.4f, 0.2f, 0.1f), 0.28f, 1.0f,
+     Premultiplied(0.8f, 0.4f, 0.2f, 0.0748f)},
+    {"alpha_0_02_counts_as_faded", Premultiplied(1, 0, 0, 0.02f), Premultiplied(0, 1, 0, 0.5f),
+     0.28f, 1.0f, Premultiplied(0, 1, 0, 0.02f)},
+    {"alpha_above_0_02_keeps_its_own_colour", Premultiplied(1, 0, 0, 0.021f),
+     Premultiplied(0, 1, 0, 0.5f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.021f)},
+    {"nothing_visible_gives_black", Premultiplied(1, 1, 1, 0.01f), Premultiplied(1, 1, 1, 0.001f),
+     0.28f, 1.0f, {0, 0, 0, 0.00352f}},
+    {"barely_visible_previous_gives_its_colour", Premultiplied(0, 1, 0, 0.01f),
+     Premultiplied(1, 0, 0, 0.002f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.00424f)},
+    {"fully_transparent_gives_black", {0, 0, 0, 0}, {0, 0, 0, 0}, 0.28f, 1.0f, {0, 0, 0, 0}},
+    // An input colour above alpha (straight 1.8, 0.6, 0.2) is clamped to
+    // valid premultiplied colour, as is one carried over from before.
+    {"input_colour_above_alpha_is_clamped", {0.9f, 0.3f, 0.1f, 0.5f}, Grey(0.5f, 0.5f), 0.28f,
+     1.0f, Premultiplied(1.0f, 0.6f, 0.2f, 0.5f)},
+    {"input_colour_above_alpha_is_clamped_while_warming", {0.9f, 0.3f, 0.1f, 0.5f},
+     {0, 0, 0, 0}, 0.28f, 0.0f, Premultiplied(1.0f, 0.6f, 0.2f, 0.5f)},
+    {"previous_colour_above_alpha_is_clamped", {0, 0, 0, 0.01f}, {0.09f, 0.015f, 0, 0.06f}, 0.28f,
+     1.0f, Premultiplied(1.0f, 0.25f, 0.0f, 0.046f)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InputStableUniformTest, testing::ValuesIn(kInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first frames after a restart must be the input's alpha exactly, not
+// nearly: they fill the pair that later frames blend with. Uniform
+// pictures, so no read takes in a trace of a neighbour.
+TEST_F(StabiliseGLTest, WarmUpPassesTheInputAlphaExactly)
+{
+    const float alphas[] = {0.0f, 0.01f, 0.02f, 0.1f, 0.37f, 0.6f, 0.9999f, 1.0f};
+    for (const float now : alphas) {
+        for (const float before : {0.0f, now + 0.05f, 1.0f - now}) {
+            const Picture got = DrawInput(Picture(4, 3, Grey(0.5f, now)),
+                                          Picture(4, 3, Grey(0.8f, before)), 0.28f, 0.0f);
+            EXPECT_EQ(got.At(2, 1).a, now) << "input " << now << " after " << before;
+        }
+    }
+}
+
+// Every texel on its own, over a picture whose size is odd both ways, so a
+// read half a texel off or a coordinate scaled by anything would show.
+TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
+{
+    struct Setting {
+        float amin;
+        float warm;
+    };
+    for (const Setting s : {Setting{0.28f, 1.0f}, Setting{0.4816f, 1.0f}, Setting{1.0f, 1.0f},
+                            Setting{0.28f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm);
+        const Picture input = RandomInput(37, 23, 5u);
+        const Picture before = RandomInput(37, 23, 6u);
+        const Picture got = DrawInput(input, before, s.amin, s.warm);
+        ExpectPicturesNear(got, Map(input, before, [s](const Rgba& c, const Rgba& p) {
+                               return vyx::ref::StabiliseInputTexel(c, p, s.amin, s.warm);
+                           }),
+                           kPictureTolerance);
+        ExpectValidPremultiplied(got);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Field stabilisation
+
+struct FieldCase {
+    const char* name;
+    Rgba current;
+    Rgba previous;
+    float amin;
+    float warm;
+    Rgba expected;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldStableUniformTest : public StabiliseGLTest,
+                               public testing::WithParamInterface<FieldCase> {};
+
+TEST_P(FieldStableUniformTest, SmoothsEveryChannelOnItsOwn)
+{
+    const FieldCase& c = GetParam();
+    const Picture got = DrawField(Picture(6, 5, c.current), Picture(6, 5, c.previous), c.amin,
+                                  c.warm);
+    ExpectPicturesNear(got, Picture(6, 5, c.expected), kExact);
+    ExpectPicturesNear(got, Picture(6, 5, vyx::ref::StabiliseFieldTexel(c.current, c.previous,
+                                                                          c.amin, c.warm)),
+                       kExact);
+}
+
+// Below a change of 0.06 a channel moves by amin, from 0.35 on it takes the
+// new value, in between amin + smoothstep(0.06, 0.35, change): 0.78 at the
+// band's middle (0.205), 0.331829 at 0.1.
+const FieldCase kFieldCases[] = {
+    {"small_changes_move_by_amin", {0.25f, 0.35f, 0.65f, 0.75f}, {0.2f, 0.4f, 0.6f, 0.8f}, 0.28f,
+     1.0f, {0.214f, 0.386f, 0.614f, 0.786f}},
+    {"changes_of_0_35_pass_at_once", {0.35f, 0.6f, 0.9f, 0.1f}, {0.0f, 1.0f, 0.2f, 0.9f}, 0.28f,
+     1.0f, {0.35f, 0.6f, 0.9f, 0.1f}},
+    {"half_way_through_the_band", {0.705f, 0.295f, 0.205f, 1.0f}, {0.5f, 0.5f, 0.0f, 0.795f},
+     0.28f, 1.0f, {0.6599f, 0.3401f, 0.1599f, 0.9549f}},
+    {"each_channel_on_its_own", {0.55f, 0.9f, 0.295f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f}, 0.28f,
+     1.0f, {0.514f, 0.9f, 0.3401f, 0.5331827f}},
+    // With amin 0 the band alone: changes of 0.06, 0.35, 0.205 and 0.1.
+    {"band_edges_with_amin_0", {0.26f, 0.55f, 0.405f, 0.3f}, {0.2f, 0.2f, 0.2f, 0.2f}, 0.0f, 1.0f,
+     {0.2f, 0.55f, 0.3025f, 0.2051829f}},
+    {"no_change_stays", {0.3f, 0.6f, 0.1f, 0.8f}, {0.3f, 0.6f, 0.1f, 0.8f}, 0.28f, 1.0f,
+     {0.3f, 0.6f, 0.1f, 0.8f}},
+    {"warm_up_passes_the_current_field", {0.55f, 0.9f, 0.295f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f},
+     0.28f, 0.0f, {0.55f, 0.9f, 0.295f, 0.6f}},
+    {"amin_1_passes_the_current_field", {0.55f, 0.45f, 0.52f, 0.6f}, {0.5f, 0.5f, 0.5f, 0.5f},
+     1.0f, 1.0f, {0.55f, 0.45f, 0.52f, 0.6f}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FieldStableUniformTest, testing::ValuesIn(kFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StabiliseGLTest, FieldPicturesMatchTheReference)
+{
+    for (const float warm : {0.0f, 1.0f}) {
+        SCOPED_TRACE(warm);
+        const Picture field = RandomField(41, 19, 8u);
+        const Picture before = RandomField(41, 19, 9u);
+        ExpectPicturesNear(DrawField(field, before, 0.28f, warm),
+                           Map(field, before, [warm](const Rgba& c, const Rgba& p) {
+                               return vyx::ref::StabiliseFieldTexel(c, p, 0.28f, warm);
+                           }),
+                           kPictureTolerance);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// GL state
+
+TEST_F(StabiliseGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
+{
+    Prepare(Picture(6, 5, Grey(0.5f)), Picture(6, 5, Grey(0.5f, 0.5f)));
+    caller.SetUp(fieldProgram.Handle());
+    vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
+    caller.ExpectRestored(output);
+    caller.Release();
+
+    caller.SetUp(inputProgram.Handle());
+    vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(0.28f, 1.0f));
+    caller.ExpectRestored(output);
+}
+
+// A missing target must not send the draw into whatever framebuffer is
+// bound, which may be the host's own picture.
+TEST_F(StabiliseGLTest, DrawsNothingWhenTheTargetIsMissing)
+{
+    Prepare(Picture(6, 5, Grey(0.5f)), Picture(6, 5, Grey(0.5f, 0.5f)));
+    output.Release();
+    caller.SetUp(0);
+    vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
+    vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(0.28f, 1.0f));
+    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.draw.Framebuffer()));
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ExpectPicturesNear(ReadBack(caller.draw), Picture(8, 8, CallerState::kColour), 1e-6f);
+}
+
+} // namespace

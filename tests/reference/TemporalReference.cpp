@@ -1,0 +1,125 @@
+#include "tests/reference/TemporalReference.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyx::ref {
+namespace {
+
+float Mix(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+
+float Clamp01(float x)
+{
+    return std::clamp(x, 0.0f, 1.0f);
+}
+
+// Straight colour of a stabilised texel: the input's own while it is
+// visible enough, else the previous frame's, else black.
+Rgba StraightColour(const Rgba& input, const Rgba& previous)
+{
+    if (input.a > 0.02f)
+        return {input.r / input.a, input.g / input.a, input.b / input.a, 1.0f};
+    if (previous.a > 1e-3f)
+        return {previous.r / previous.a, previous.g / previous.a, previous.b / previous.a, 1.0f};
+    return {0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+float StabiliseChannel(float current, float previous, float amin, float warm)
+{
+    if (!(warm > 0.5f))
+        return current;
+    const float weight = Clamp01(amin + Smoothstep(0.06f, 0.35f, std::fabs(current - previous)));
+    return Mix(previous, current, weight);
+}
+
+// Whether a texel of the reveal's inputs changed enough to count.
+bool Changed(const Rgba& current, const Rgba& previous, float thr)
+{
+    const float luma = std::fabs(StoredLuma(current) - StoredLuma(previous));
+    const float alpha = std::fabs(current.a - previous.a) * 0.8f;
+    return std::max(luma, alpha) >= thr;
+}
+
+} // namespace
+
+float Smoothstep(float edge0, float edge1, float x)
+{
+    const float t = Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float StoredLuma(const Rgba& c)
+{
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm)
+{
+    const float k = Clamp01(amin + Smoothstep(0.1f, 0.45f, std::fabs(input.a - previous.a)));
+    const float alpha = warm > 0.5f ? Mix(previous.a, input.a, k) : input.a;
+    const Rgba straight = StraightColour(input, previous);
+    return {Clamp01(straight.r) * alpha, Clamp01(straight.g) * alpha, Clamp01(straight.b) * alpha,
+            alpha};
+}
+
+Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm)
+{
+    return {StabiliseChannel(current.r, previous.r, amin, warm),
+            StabiliseChannel(current.g, previous.g, amin, warm),
+            StabiliseChannel(current.b, previous.b, amin, warm),
+            StabiliseChannel(current.a, previous.a, amin, warm)};
+}
+
+Picture MotionHistory(const Picture& taps, const Picture& previous, float sens, float decay,
+                      float warm)
+{
+    const float thr = Mix(0.14f, 0.012f, sens);
+    Picture field(previous.width, previous.height);
+    for (int y = 0; y < field.height; ++y) {
+        for (int x = 0; x < field.width; ++x) {
+            float luma = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                luma += StoredLuma(taps.At(2 * x + k % 2, 2 * y + k / 2));
+            luma *= 0.25f;
+            const Rgba& p = previous.At(x, y);
+            const float raw = Smoothstep(thr, thr * 2.5f + 0.02f, std::fabs(luma - p.b)) * warm;
+            const float neighbours =
+                0.25f * (previous.Clamped(x + 1, y).r + previous.Clamped(x - 1, y).r +
+                         previous.Clamped(x, y + 1).r + previous.Clamped(x, y - 1).r);
+            const float trail = Mix(p.r, neighbours, 0.5f) * decay;
+            field.At(x, y) = {std::max(raw, trail), raw, luma, 1.0f};
+        }
+    }
+    return field;
+}
+
+Picture Reveal(const Picture& current, const Picture& previous, const Picture& history, float thr,
+               float decay, float warm)
+{
+    Picture mask(current.width, current.height);
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x) {
+            int changed = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i)
+                    changed += Changed(current.Clamped(x + i, y + j),
+                                       previous.Clamped(x + i, y + j), thr)
+                                   ? 1
+                                   : 0;
+            const float raw = Smoothstep(2.5f, 5.0f, static_cast<float>(changed)) * warm;
+            const float blurred =
+                0.5f * history.At(x, y).r +
+                0.125f * (history.Clamped(x + 2, y).r + history.Clamped(x - 2, y).r +
+                          history.Clamped(x, y + 2).r + history.Clamped(x, y - 2).r);
+            // While the pair fills after a restart the old trail is stale
+            // too, so the mask shows no motion at all.
+            mask.At(x, y) = {std::max(raw, blurred * decay * warm), raw, 0.0f, 1.0f};
+        }
+    }
+    return mask;
+}
+
+} // namespace vyx::ref

@@ -1,0 +1,36 @@
+#pragma once
+// CPU versions of the temporal passes (input and field stabilisation, motion
+// history, motion reveal), in float with GLSL's semantics, so GPU tests can
+// compare what the driver draws with an independent calculation. Pictures
+// are stored as GL stores them (see MaskFieldReference.h).
+
+#include "tests/reference/MaskFieldReference.h"
+
+namespace vyx::ref {
+
+float Smoothstep(float edge0, float edge1, float x);
+
+// Luma of a colour as stored, premultiplied, without dividing by alpha.
+float StoredLuma(const Rgba& premultiplied);
+
+// One texel of the stabilised input from the host's input and the previous
+// stabilised input, both premultiplied.
+Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm);
+
+// One texel of the stabilised mask field, every channel on its own.
+Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm);
+
+// The motion field, (history, raw, luma, 1), from what the four taps of each
+// field texel read (`taps` is twice the field's size each way, as for
+// Downsample) and the previous motion field; neighbour reads beyond an edge
+// repeat the edge texel.
+Picture MotionHistory(const Picture& taps, const Picture& previous, float sens, float decay,
+                      float warm);
+
+// The reveal mask, (trail, raw, 0, 1), from the two newest stabilised inputs
+// and the previous mask, all of the target's size; reads beyond an edge
+// repeat the edge texel.
+Picture Reveal(const Picture& current, const Picture& previous, const Picture& history, float thr,
+               float decay, float warm);
+
+} // namespace vyx::ref
