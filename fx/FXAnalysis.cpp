@@ -10,6 +10,7 @@
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/physics/PhysicsPass.h"
 #include "fx/physics/TimeStep.h"
 
 void FXBase::RunStabSection(FrameState& state)
@@ -88,9 +89,7 @@ void FXBase::RunFieldsSection(FrameState& state)
     StabiliseField(state);
     if (motionHistoryEnabled)
         UpdateMotionHistory(state);
-    // The physics pass owns the frame's time step; every pass before it
-    // used the previous frame's.
-    frameDt = vyx::AdvanceFrameTime(lastPhysicsTime, HostTime());
+    UpdatePhysics();
     RestoreViewport(state);
     OnAnalysisDone();
 }
@@ -119,4 +118,20 @@ void FXBase::UpdateMotionHistory(const FrameState& state)
     inputs.warm = vyx::TakeWarmUp(motionWarmup);
     vyx::DrawMotionHistory(motionProgram, Quad(), motionTargets[motionIndex ^ 1], inputs);
     motionIndex ^= 1;
+}
+
+void FXBase::UpdatePhysics()
+{
+    // The physics pass owns the frame's time step; every pass before it
+    // used the previous frame's.
+    frameDt = vyx::AdvanceFrameTime(lastPhysicsTime, HostTime());
+    vyx::PhysicsInputs inputs;
+    inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.physicsField = physicsFieldTargets[physicsIndex].Texture();
+    inputs.springState = springTargets[physicsIndex].Texture();
+    inputs.dt = frameDt;
+    inputs.warm = vyx::TakeWarmUp(physicsWarmup);
+    inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
+    vyx::DrawPhysics(physicsProgram, Quad(), physicsWriteFramebuffers[physicsIndex ^ 1], inputs);
+    physicsIndex ^= 1;
 }

@@ -4,6 +4,7 @@
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/physics/PhysicsPass.h"
 
 #include "EmbeddedText.h"
 
@@ -27,6 +28,7 @@ FFResult FXBase::InitPasses()
         (!motionHistoryEnabled || vyx::CompileMotionProgram(motionProgram)) &&
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
+        vyx::CompilePhysicsProgram(physicsProgram) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
@@ -52,6 +54,7 @@ void FXBase::ReleasePasses()
     for (ffglqs::RenderTarget& target : historyTargets)
         target.Release();
     for (int k = 0; k < 2; ++k) {
+        physicsWriteFramebuffers[k].Release();
         stateTargets[k].Release();
         motionTargets[k].Release();
         physicsFieldTargets[k].Release();

@@ -8,6 +8,7 @@
 #include "diagnostics/PerfState.h"
 #include "fx/TargetSizes.h"
 #include "sdk/FFGLEffect.h"
+#include "sdk/MultiTargetFramebuffer.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
 
@@ -100,6 +101,7 @@ private:
     void RevealMotion();
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
+    void UpdatePhysics();
     void ChooseOutputRoute(FrameState& state);
     void SetMainPassUniforms(const FrameState& state);
     void RestoreViewport(const FrameState& state) const;
@@ -169,6 +171,8 @@ private:
     ffglqs::ShaderProgram physicsProgram;
     ffglqs::RenderTarget physicsFieldTargets[2];
     ffglqs::RenderTarget springTargets[2];
+    // Slot k draws into springTargets[k] and physicsFieldTargets[k] at once.
+    ffglqs::MultiTargetFramebuffer physicsWriteFramebuffers[2];
     std::int32_t physicsIndex = 0;
     std::int32_t physicsWarmup = 0;
     double lastPhysicsTime = -1.0;

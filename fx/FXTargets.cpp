@@ -45,7 +45,7 @@ bool FXBase::FieldSetExists() const
         return false;
     for (int k = 0; k < 2; ++k) {
         if (!fieldStableTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
-            !springTargets[k].Exists())
+            !springTargets[k].Exists() || !physicsWriteFramebuffers[k].Exists())
             return false;
         if (motionHistoryEnabled && !motionTargets[k].Exists())
             return false;
@@ -85,8 +85,10 @@ bool FXBase::EnsureFieldTargets(int width, int height)
         motionWarmup = 2;
     }
     for (int k = 0; k < 2; ++k) {
+        physicsWriteFramebuffers[k].Release();
         if (!Recreate(physicsFieldTargets[k], width, height, GL_RGBA16F) ||
-            !Recreate(springTargets[k], width, height, GL_RGBA16F))
+            !Recreate(springTargets[k], width, height, GL_RGBA16F) ||
+            !physicsWriteFramebuffers[k].Create({&springTargets[k], &physicsFieldTargets[k]}))
             return false;
         ClearToZero(physicsFieldTargets[k]);
         ClearToZero(springTargets[k]);

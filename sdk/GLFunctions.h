@@ -78,6 +78,7 @@ typedef std::uint64_t GLuint64;
 #define GL_READ_FRAMEBUFFER_BINDING 0x8CAA
 #define GL_FRAMEBUFFER_COMPLETE 0x8CD5
 #define GL_COLOR_ATTACHMENT0 0x8CE0
+#define GL_MAX_DRAW_BUFFERS 0x8824
 #define GL_FRAMEBUFFER 0x8D40
 #define GL_GEOMETRY_SHADER 0x8DD9
 
@@ -108,6 +109,7 @@ typedef std::uint64_t GLuint64;
     X(void, glFramebufferTexture2D, (GLenum target, GLenum attachment, GLenum textarget,           \
                                      GLuint texture, GLint level))                                 \
     X(GLenum, glCheckFramebufferStatus, (GLenum target))                                           \
+    X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs))                                        \
     X(GLuint, glCreateShader, (GLenum type))                                                       \
     X(void, glShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string,            \
                              const GLint* length))                                                 \

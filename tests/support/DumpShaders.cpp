@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         {"pass_input_stable", vyx::text::fx_passes_input_stable},
         {"pass_field_stable", vyx::text::fx_passes_field_stable},
         {"pass_reveal", vyx::text::fx_passes_reveal},
+        {"pass_physics", vyx::text::fx_physics_physics},
         {"pass_blit", vyx::text::fx_blit},
     };
     for (const auto& pass : passes)

@@ -1,0 +1,32 @@
+#include "fx/physics/PhysicsPass.h"
+
+#include "fx/passes/FixedPass.h"
+
+#include "EmbeddedText.h"
+
+namespace vyx {
+
+bool CompilePhysicsProgram(ffglqs::ShaderProgram& program)
+{
+    return CompileFixedPass(program, text::fx_physics_physics);
+}
+
+void DrawPhysics(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                 const ffglqs::MultiTargetFramebuffer& written, const PhysicsInputs& inputs)
+{
+    FixedPassDraw draw(program, written.Framebuffer(), written.Width(), written.Height(),
+                       {inputs.maskField, inputs.physicsField, inputs.springState});
+    if (!draw.Ready())
+        return;
+    program.SetSampler("fieldTex", 0);
+    program.SetSampler("physTex", 1);
+    program.SetSampler("physVTex", 2);
+    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(written.Width()),
+                    1.0f / static_cast<float>(written.Height()));
+    program.SetFloat("dt", inputs.dt);
+    program.SetFloat("warm", inputs.warm);
+    program.SetFloat("inertia", inputs.inertia);
+    quad.Draw();
+}
+
+} // namespace vyx
