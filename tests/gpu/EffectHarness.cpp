@@ -152,6 +152,16 @@ GLuint FXBaseInspector::MotionFramebuffer(const FXBase& fx)
     return fx.motionTargets[fx.motionIndex].Framebuffer();
 }
 
+GLuint FXBaseInspector::CurrentPhysicsFramebuffer(const FXBase& fx)
+{
+    return fx.physicsFieldTargets[fx.physicsIndex].Framebuffer();
+}
+
+GLuint FXBaseInspector::CurrentSpringFramebuffer(const FXBase& fx)
+{
+    return fx.springTargets[fx.physicsIndex].Framebuffer();
+}
+
 GLuint FXBaseInspector::FieldFramebuffer(const FXBase& fx)
 {
     return fx.fieldTarget.Framebuffer();

@@ -71,6 +71,8 @@ struct FXBaseInspector {
     static GLuint StableInputFramebuffer(const FXBase& fx);
     static GLuint RevealFramebuffer(const FXBase& fx);
     static GLuint MotionFramebuffer(const FXBase& fx);
+    static GLuint CurrentPhysicsFramebuffer(const FXBase& fx);
+    static GLuint CurrentSpringFramebuffer(const FXBase& fx);
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);

@@ -94,42 +94,52 @@ INSTANTIATE_TEST_SUITE_P(Scales, RouteTest,
                          testing::Values(RouteCase{1.0f, 64, 32, false}, RouteCase{0.0f, 64, 32, false},
                                          RouteCase{2.0f, 48, 24, true}, RouteCase{3.0f, 32, 16, true}));
 
-// Fills one slot of the physics field with ones: a mark that survives only
-// as long as the field set is not re-created.
+// Fills both slots of the physics field with ones: a mark that survives,
+// in the slot the next frame reads and does not write, only as long as the
+// field set is not re-created.
 void MarkPhysics(const FXBase& fx)
 {
-    ffglqs::ScopedFBOBinding bind(FXBaseInspector::PhysicsFramebuffer(fx, 0));
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glViewport(0, 0, 480, FXBaseInspector::View(fx).fieldHeight);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    for (int slot = 0; slot < 2; ++slot) {
+        ffglqs::ScopedFBOBinding bind(FXBaseInspector::PhysicsFramebuffer(fx, slot));
+        glViewport(0, 0, 480, FXBaseInspector::View(fx).fieldHeight);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
+// The largest value of the first texel over both slots.
 float PhysicsValue(const FXBase& fx)
 {
     const int height = FXBaseInspector::View(fx).fieldHeight;
-    return EffectHarness::ReadTexture(FXBaseInspector::PhysicsFramebuffer(fx, 0), 480, height)[0];
+    float value = 0.0f;
+    for (int slot = 0; slot < 2; ++slot)
+        value = std::max(value, EffectHarness::ReadTexture(FXBaseInspector::PhysicsFramebuffer(fx, slot), 480, height)[0]);
+    return value;
 }
 
 TEST_F(FrameDriverTest, FieldSetIsRecreatedOnAnAspectChangeOnly)
 {
     ASSERT_EQ(harness.Process(effect), FF_SUCCESS);
     EXPECT_EQ(FXBaseInspector::View(effect).fieldHeight, 240);
-    EXPECT_EQ(PhysicsValue(effect), 0.0f) << "physics starts cleared";
+    EXPECT_EQ(PhysicsValue(effect), 0.0f) << "physics starts cleared and warms up with zeros";
+    ASSERT_EQ(harness.Process(effect), FF_SUCCESS);
     MarkPhysics(effect);
 
     effect.Resize({0, 0, kWidth * 2, kHeight * 2});
     ASSERT_EQ(harness.Process(effect), FF_SUCCESS);
     EXPECT_EQ(FXBaseInspector::View(effect).fieldHeight, 240);
+    EXPECT_EQ(FXBaseInspector::View(effect).physicsWarmup, 0);
     EXPECT_EQ(PhysicsValue(effect), 1.0f) << "same aspect: the field set stays";
 
+    MarkPhysics(effect);
     effect.Resize({0, 0, kWidth, kHeight * 3 / 2});
     ASSERT_EQ(harness.Process(effect), FF_SUCCESS);
     const vyx::test::FXBaseInspectorView view = FXBaseInspector::View(effect);
     EXPECT_EQ(view.fieldHeight, 360);
-    EXPECT_EQ(view.physicsWarmup, 2);
+    EXPECT_EQ(view.physicsWarmup, 1) << "restarted, then one warm-up frame ran";
     EXPECT_EQ(view.fieldStableWarmup, 1) << "restarted, then one warm-up frame ran";
     EXPECT_EQ(PhysicsValue(effect), 0.0f) << "new aspect: physics restarts from rest";
 }

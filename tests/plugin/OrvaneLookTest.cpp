@@ -263,4 +263,73 @@ TEST_F(OrvaneLookTest, MotionModeShowsTheEffectOnlyWhereTheSubjectMoves)
     EXPECT_GT(shownOnTheMovingDisc, 200);
 }
 
+// One soft disc, premultiplied light grey, radius 14, centred at x.
+Image DiscAt(float x)
+{
+    Image image(kWidth, kHeight);
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px) {
+            const float d = std::hypot(px + 0.5f - x, py + 0.5f - 45.0f) - 14.0f;
+            std::uint8_t* p = image.Pixel(px, py);
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(0.5f - d / 2.0f, 0.0f, 1.0f)));
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(0.8f * p[3]));
+        }
+    return image;
+}
+
+float AlphaCentroidX(const Image& image)
+{
+    double sum = 0.0, weighted = 0.0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            sum += image.Pixel(x, y)[3];
+            weighted += image.Pixel(x, y)[3] * (x + 0.5);
+        }
+    return sum > 0.0 ? static_cast<float>(weighted / sum) : 0.0f;
+}
+
+// The effect rides the body with inertia: a disc that moves right and stops
+// leaves its look lagging behind while it moves, swinging past it after it
+// stops, and settling back onto it. Glow and arcs are off so the output's
+// coverage is the displaced disc itself.
+TEST_F(OrvaneLookTest, InertiaLetsTheLookLagOvershootAndSettle)
+{
+    struct Track {
+        float minLag = 0.0f;   // most negative (look - disc) x while moving
+        float maxAhead = 0.0f; // most positive (look - disc) x after the stop
+        float finalOffset = 0.0f;
+    };
+    // 30 frames per second: the disc moves 4 pixels a frame for 12 frames;
+    // the spring (about 1.6 Hz) has rung down about a second after the stop.
+    auto run = [this](float inertia, int frames) {
+        Set({{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}});
+        Track track;
+        Image out;
+        for (int frame = 0; frame < frames; ++frame) {
+            const int moving = std::min(frame, 12);
+            const Image disc = DiscAt(50.0f + 4.0f * static_cast<float>(moving));
+            FrameRequest request;
+            request.input = &disc;
+            request.time = frame / 30.0;
+            const CallReport report = driver.ProcessFrame(request, &out);
+            EXPECT_TRUE(report.Ok()) << report.Message();
+            const float offset = AlphaCentroidX(out) - AlphaCentroidX(disc);
+            if (frame <= 12)
+                track.minLag = std::min(track.minLag, offset);
+            else
+                track.maxAhead = std::max(track.maxAhead, offset);
+            track.finalOffset = offset;
+        }
+        return track;
+    };
+    const Track rigid = run(0.0f, 16);
+    EXPECT_NEAR(rigid.minLag, 0.0f, 0.3f);
+    EXPECT_NEAR(rigid.maxAhead, 0.0f, 0.3f);
+
+    const Track loose = run(2.0f, 44);
+    EXPECT_LT(loose.minLag, -1.5f) << "the look lags behind the moving disc";
+    EXPECT_GT(loose.maxAhead, 1.0f) << "and swings past it after the stop";
+    EXPECT_NEAR(loose.finalOffset, 0.0f, 0.3f) << "then settles back";
+}
+
 } // namespace
