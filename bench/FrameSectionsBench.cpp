@@ -45,7 +45,7 @@ double Median(std::vector<double> values)
 class SectionedOrvane : public Qiro_Orvane {
 public:
     struct Times {
-        std::vector<double> stab, fields, main, blit, whole;
+        std::vector<double> stab, fields, main, blit, debris, whole;
     };
 
     void TimeSections(const ProcessOpenGLStruct& frame, Times& times)
@@ -57,6 +57,7 @@ public:
         times.fields.push_back(Milliseconds([&] { RunFieldsSection(state); }));
         times.main.push_back(Milliseconds([&] { RunMainSection(state); }));
         times.blit.push_back(Milliseconds([&] { RunBlitSection(state); }));
+        times.debris.push_back(Milliseconds([&] { RunDebrisSection(state); }));
         EndFrame();
     }
 };
@@ -79,21 +80,40 @@ Output CreateOutput(int width, int height)
     return out;
 }
 
-GLuint UploadSubject(int width, int height)
-{
-    const vyx::host::Image subject = vyx::host::RenderTestSubject(10, width, height, 30.0);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 subject.rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texture;
-}
+// The built-in subject walking, a few frames rendered once and played in a
+// loop, so motion, physics and debris see a moving body as on stage.
+class MovingSubject {
+public:
+    MovingSubject(int width, int height) : width(width), height(height)
+    {
+        for (int frame = 0; frame < kFrames; ++frame)
+            pictures.push_back(vyx::host::RenderTestSubject(frame, width, height, 30.0));
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~MovingSubject() { glDeleteTextures(1, &texture); }
 
-void BenchSize(int width, int height, int frames, const std::string& renderScale)
+    void Show(int frame)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        pictures[static_cast<size_t>(frame % kFrames)].rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    GLuint Texture() const { return texture; }
+
+private:
+    static constexpr int kFrames = 8;
+    int width, height;
+    std::vector<vyx::host::Image> pictures;
+    GLuint texture = 0;
+};
+
+void BenchSize(int width, int height, int frames, const std::string& renderScale, bool debris = false)
 {
     SectionedOrvane orvane;
     const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
@@ -103,9 +123,14 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     }
     const float scaleIndex = renderScale == "50%" ? 3.0f : 0.0f;
     orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Render_Scale"), scaleIndex);
+    if (debris) {
+        orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Material"), 1.0f); // "Auto"
+        orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Debris"), 1.0f);
+    }
 
     const Output out = CreateOutput(width, height);
-    GLuint input = UploadSubject(width, height);
+    MovingSubject subject(width, height);
+    const GLuint input = subject.Texture();
     FFGLTextureStruct record{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
                              static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), input};
     FFGLTextureStruct* records[1] = {&record};
@@ -120,7 +145,12 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     glViewport(0, 0, width, height);
     SectionedOrvane::Times times;
     std::vector<double> baseline;
-    for (int i = 0; i < frames + 2; ++i) {
+    // The first frames create the targets, warm the driver up and, with
+    // debris, let the pieces fill the scene.
+    const int warmUp = debris ? 10 : 2;
+    for (int i = 0; i < frames + warmUp; ++i) {
+        subject.Show(i);
+        orvane.SetTime(i / 30.0);
         // The whole process call sets the SDK uniforms the sections reuse.
         const double whole = Milliseconds([&] { orvane.ProcessOpenGL(frame); });
         SectionedOrvane::Times sections;
@@ -131,18 +161,19 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
             ffglqs::ScopedUnitTextureBinding source(0, input);
             quad.Draw();
         });
-        if (i >= 2) { // the first frames create the targets and warm the driver up
+        if (i >= warmUp) {
             times.whole.push_back(whole);
             baseline.push_back(copied);
             times.stab.insert(times.stab.end(), sections.stab.begin(), sections.stab.end());
             times.fields.insert(times.fields.end(), sections.fields.begin(), sections.fields.end());
             times.main.insert(times.main.end(), sections.main.begin(), sections.main.end());
             times.blit.insert(times.blit.end(), sections.blit.begin(), sections.blit.end());
+            times.debris.insert(times.debris.end(), sections.debris.begin(), sections.debris.end());
         }
     }
     const double copyMs = Median(baseline);
-    std::printf("%dx%d, Render_Scale %s, %d frames, median ms (x copy baseline %.2f ms)\n", width,
-                height, renderScale.c_str(), frames, copyMs);
+    std::printf("%dx%d, Render_Scale %s%s, %d frames, median ms (x copy baseline %.2f ms)\n", width,
+                height, renderScale.c_str(), debris ? ", Material Auto, Debris 1" : "", frames, copyMs);
     auto row = [copyMs](const char* name, const std::vector<double>& values) {
         if (values.empty()) {
             std::printf("  %-8s   not in the frame yet\n", name);
@@ -155,6 +186,7 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     row("fields", times.fields);
     row("main", times.main);
     row("blit", times.blit);
+    row("debris", times.debris);
     row("frame", times.whole);
 
     quad.Release();
@@ -163,7 +195,6 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &out.framebuffer);
     glDeleteTextures(1, &out.texture);
-    glDeleteTextures(1, &input);
 }
 
 } // namespace
@@ -186,5 +217,6 @@ int main(int argc, char** argv)
     BenchSize(1920, 1080, frames, "Auto");
     BenchSize(3840, 2160, frames, "Auto");
     BenchSize(3840, 2160, frames, "50%");
+    BenchSize(1920, 1080, frames, "Auto", true);
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/physics/DebrisRenderPass.h"
+#include "fx/physics/DebrisSimPass.h"
 #include "fx/physics/PhysicsPass.h"
 
 #include "EmbeddedText.h"
@@ -29,6 +31,8 @@ FFResult FXBase::InitPasses()
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         vyx::CompilePhysicsProgram(physicsProgram) &&
+        vyx::CompileDebrisSimProgram(debrisSimProgram) &&
+        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
@@ -40,21 +44,24 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &physicsProgram,        &debrisSimProgram,   &debrisDrawProgram,
+        &motionProgram,    &physicsProgram,        &debrisSimProgram,   &debrisTileProgram,
         &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
         &maskFieldProgram, &blurProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();
+    for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
+        program.Release();
 
-    ffglqs::RenderTarget* singles[] = {&scaledTarget, &preTarget, &captureTarget, &fieldTarget,
-                                       &fieldBlurTarget};
+    ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
+                                       &fieldTarget,    &fieldBlurTarget, &debrisTileTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)
         target.Release();
     for (int k = 0; k < 2; ++k) {
         physicsWriteFramebuffers[k].Release();
+        debrisWriteFramebuffers[k].Release();
         stateTargets[k].Release();
         motionTargets[k].Release();
         physicsFieldTargets[k].Release();

@@ -49,7 +49,7 @@ protected:
     void EnableBrand() { brandEnabled = true; }
 
     // How the main pass reaches the host's framebuffer.
-    enum class OutputRoute { Direct, Scaled };
+    enum class OutputRoute { Direct, Scaled, Debris };
 
     // Values shared by the whole frame, read once at its start.
     struct FrameState {
@@ -68,6 +68,7 @@ protected:
         float amin = 1.0f; // the stabilisers' smallest blend weight
         float beatClock = 0.0f;
         OutputRoute route = OutputRoute::Direct;
+        int materialRow = -1; // the debris material, -1 for none
     };
 
     // The frame in the order Render runs it, callable one by one so a
@@ -77,6 +78,7 @@ protected:
     void RunFieldsSection(FrameState& state);
     void RunMainSection(FrameState& state);
     void RunBlitSection(const FrameState& state);
+    void RunDebrisSection(const FrameState& state);
     void EndFrame();
 
     // Render targets, created on first use and re-created on a size change.
@@ -84,6 +86,7 @@ protected:
     bool EnsureDebrisTargets(int width, int height);
     bool EnsureScaledTarget(vyx::Size size);
     bool EnsureInputStableTargets(vyx::Size size);
+    bool EnsureDebrisTileTarget(int viewportWidth, int viewportHeight);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
     // Points in the frame where an effect may act; all empty here.
@@ -177,12 +180,17 @@ private:
     std::int32_t physicsWarmup = 0;
     double lastPhysicsTime = -1.0;
 
-    // Debris: four state pairs and an atlas pair.
+    // Debris: four state pairs and an atlas pair. The render program comes
+    // in one variant per shape; a tile list keeps its cost near the pieces.
     ffglqs::ShaderProgram debrisSimProgram;
-    ffglqs::ShaderProgram debrisDrawProgram;
+    ffglqs::ShaderProgram debrisDrawPrograms[9];
     ffglqs::RenderTarget captureTarget;
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];
+    // Slot k draws into debrisStateTargets[0..3][k] at once.
+    ffglqs::MultiTargetFramebuffer debrisWriteFramebuffers[2];
+    ffglqs::ShaderProgram debrisTileProgram;
+    ffglqs::RenderTarget debrisTileTarget;
     float particleClock = 0.0f;
     ffglqs::ShaderProgram debrisAtlasProgram;
     std::int32_t debrisIndex = 0;

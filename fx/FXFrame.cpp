@@ -7,6 +7,7 @@
 #include "fx/FXBase.h"
 
 #include "fx/BeatClock.h"
+#include "fx/physics/DebrisMaterials.h"
 #include "sdk/ScopedBindings.h"
 
 #include <algorithm>
@@ -36,7 +37,7 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     // effect switches them on.
     RunMainSection(state);
     RunBlitSection(state);
-    // "debris": the debris passes follow the main pass when debris is on.
+    RunDebrisSection(state);
     EndFrame();
     return FF_SUCCESS;
 }
@@ -73,10 +74,17 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     return true;
 }
 
+// Debris needs the effect in a target of its own; otherwise a reduced
+// render scale draws small and the blit scales it up.
 void FXBase::ChooseOutputRoute(FrameState& state)
 {
+    const ffglqs::ParameterRegistry& params = Parameters();
     state.route = OutputRoute::Direct;
-    if (state.renderScale < 0.999f && EnsureScaledTarget(state.renderSize))
+    state.materialRow = vyx::DebrisMaterialRow(params.ValueOr("Material", 0.0f), defaultMaterial);
+    if (state.materialRow >= 0 && params.ValueOr("Debris", 0.0f) > 0.001f &&
+        EnsureDebrisTargets(state.renderSize.width, state.renderSize.height))
+        state.route = OutputRoute::Debris;
+    else if (state.renderScale < 0.999f && EnsureScaledTarget(state.renderSize))
         state.route = OutputRoute::Scaled;
 }
 
@@ -87,7 +95,7 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
     program.SetVec2("maxUV", state.maxU, state.maxV);
     program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
                     1.0f / static_cast<float>(state.field.height));
-    if (state.route == OutputRoute::Scaled)
+    if (state.route != OutputRoute::Direct)
         program.SetVec2("resolution", static_cast<float>(state.renderSize.width),
                         static_cast<float>(state.renderSize.height));
     program.SetSampler("maskField", kUnitMaskField);
@@ -103,9 +111,10 @@ void FXBase::RunMainSection(FrameState& state)
 {
     ChooseOutputRoute(state);
     std::optional<ffglqs::ScopedFBOBinding> bindTarget;
-    if (state.route == OutputRoute::Scaled) {
-        bindTarget.emplace(scaledTarget.Framebuffer());
-        glViewport(0, 0, state.renderSize.width, state.renderSize.height);
+    if (state.route != OutputRoute::Direct) {
+        const ffglqs::RenderTarget& target = state.route == OutputRoute::Debris ? captureTarget : scaledTarget;
+        bindTarget.emplace(target.Framebuffer());
+        glViewport(0, 0, target.Width(), target.Height());
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }

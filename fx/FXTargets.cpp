@@ -3,6 +3,7 @@
 
 #include "fx/FXBase.h"
 
+#include "fx/physics/DebrisRenderPass.h"
 #include "sdk/ScopedBindings.h"
 
 using namespace vyxgl;
@@ -114,14 +115,17 @@ bool FXBase::EnsureDebrisTargets(int width, int height)
     for (int k = 0; k < 2; ++k) {
         for (const ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
             complete = complete && pair[k].Exists();
-        complete = complete && debrisAtlasTargets[k].Exists();
+        complete = complete && debrisAtlasTargets[k].Exists() && debrisWriteFramebuffers[k].Exists();
     }
     if (!complete) {
         for (int k = 0; k < 2; ++k) {
+            debrisWriteFramebuffers[k].Release();
             for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
                 if (!Recreate(pair[k], 96, 1, GL_RGBA32F))
                     return false;
-            if (!Recreate(debrisAtlasTargets[k], 384, 256, GL_RGBA8))
+            if (!Recreate(debrisAtlasTargets[k], 384, 256, GL_RGBA8) ||
+                !debrisWriteFramebuffers[k].Create({&debrisStateTargets[0][k], &debrisStateTargets[1][k],
+                                                    &debrisStateTargets[2][k], &debrisStateTargets[3][k]}))
                 return false;
         }
         ViewportKeeper keepViewport;
@@ -177,6 +181,16 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
     inputStableWarmup = 2;
     revealWarmup = 2;
     return true;
+}
+
+bool FXBase::EnsureDebrisTileTarget(int viewportWidth, int viewportHeight)
+{
+    const int width = vyx::DebrisTileCount(viewportWidth);
+    const int height = vyx::DebrisTileCount(viewportHeight);
+    if (debrisTileTarget.Exists() && debrisTileTarget.Width() == width && debrisTileTarget.Height() == height)
+        return true;
+    // Full float holds the 24 piece bits of each channel exactly.
+    return Recreate(debrisTileTarget, width, height, GL_RGBA32F);
 }
 
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const

@@ -129,7 +129,12 @@ vyx::test::FXBaseInspectorView FXBaseInspector::View(const FXBase& fx)
             fx.inputStableWarmup,
             fx.revealWarmup,
             fx.motionWarmup,
-            fx.frameDt};
+            fx.frameDt,
+            fx.captureWidth,
+            fx.captureHeight,
+            fx.debrisFrame,
+            fx.particleClock,
+            fx.debrisIndex};
 }
 
 GLuint FXBaseInspector::StableFieldFramebuffer(const FXBase& fx)

@@ -25,6 +25,10 @@ struct FXBaseInspectorView {
     int inputStableWidth, inputStableHeight;
     int inputStableWarmup, revealWarmup, motionWarmup;
     float frameDt;
+    int captureWidth, captureHeight;
+    unsigned debrisFrame;
+    float particleClock;
+    int debrisIndex;
 };
 
 class EffectHarness {

@@ -332,4 +332,32 @@ TEST_F(OrvaneLookTest, InertiaLetsTheLookLagOvershootAndSettle)
     EXPECT_NEAR(loose.finalOffset, 0.0f, 0.3f) << "then settles back";
 }
 
+// Debris through the built plugin, as a host runs it: with "Auto" the
+// swinging subject throws sparks well away from its outline, beyond the
+// reach of the glow; with "None" nothing shows out there.
+TEST_F(OrvaneLookTest, AutoMaterialThrowsPiecesOffTheMovingSubject)
+{
+    ASSERT_TRUE(driver.Strict());
+    auto far = [this](float material) {
+        Set({{"Material", material}, {"Debris", 1.0f}});
+        Image out;
+        for (int frame = 0; frame < 12; ++frame) {
+            input = RenderTestSubject(frame, kWidth, kHeight, 30.0);
+            FrameRequest request;
+            request.input = &input;
+            request.time = frame / 30.0;
+            const CallReport report = driver.ProcessFrame(request, &out);
+            EXPECT_TRUE(report.Ok()) << report.Message();
+        }
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (FarFromSubject(x, y, kReach) && out.Pixel(x, y)[3] > 8)
+                    ++count;
+        return count;
+    };
+    EXPECT_EQ(far(0.0f), 0) << "\"None\" throws nothing";
+    EXPECT_GT(far(1.0f), 20) << "\"Auto\" throws sparks off the outline";
+}
+
 } // namespace

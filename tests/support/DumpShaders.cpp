@@ -4,6 +4,7 @@
 
 #include "EmbeddedText.h"
 #include "effects/orvane/Qiro_Orvane.h"
+#include "fx/physics/DebrisRenderPass.h"
 #include "tests/support/TestEffects.h"
 
 #include <cstdio>
@@ -60,10 +61,18 @@ int main(int argc, char** argv)
         {"pass_field_stable", vyx::text::fx_passes_field_stable},
         {"pass_reveal", vyx::text::fx_passes_reveal},
         {"pass_physics", vyx::text::fx_physics_physics},
+        {"pass_debris_sim", vyx::text::fx_physics_debris_sim},
+        {"pass_debris_atlas", vyx::text::fx_physics_debris_atlas},
         {"pass_blit", vyx::text::fx_blit},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
+    ok = ok && WritePassProgram(folder, "pass_debris_tiles", vyx::DebrisTileSource());
+    for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
+        const std::string name = "pass_debris_render_" + std::to_string(shape);
+        ok = ok && WritePassProgram(folder, name + "_tiled", vyx::DebrisRenderSource(shape, true));
+        ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, false));
+    }
 
     for (const vyx::test::SwitchCombo& combo : vyx::test::AllSwitchCombos()) {
         vyx::test::SwitchEffect effect(combo, true, true);

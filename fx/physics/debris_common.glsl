@@ -1,0 +1,51 @@
+// Shared by the debris tile list and the debris render pass, so both agree
+// exactly on where a piece shows: the hash and a piece's place, size and
+// reach on screen. Positions here are in aspect space: x times the
+// picture's width / height, so the picture is 1 high.
+
+const float kCameraDistance = 2.0; // frame heights from the performer
+
+float h21( vec2 p )
+{
+	p = fract( p * vec2( 123.34, 456.21 ) );
+	p += dot( p, p + 45.32 );
+	return fract( p.x * p.y );
+}
+
+struct Placement
+{
+	float persp;   // nearer is bigger
+	vec2 centre;   // aspect space
+	vec2 velocity; // aspect space, per second
+	float speed;
+	float size;    // half-extent after perspective
+	float reach;   // nothing of the piece shows farther from its centre
+};
+
+// Perspective about the frame centre; the reach covers stretch, growth,
+// flutter and one frame of motion blur. It also ends a fast spark's tail,
+// which would otherwise run on for dozens of sizes.
+Placement placePiece( vec4 s0, vec4 s2, vec4 s3, float aspect, float lastDt, float stretch, float expand,
+                      float flutter, float flutterRate )
+{
+	Placement p;
+	vec2 frameCentre = vec2( aspect * 0.5, 0.5 );
+	p.persp = kCameraDistance / max( kCameraDistance + s3.x, 0.35 );
+	p.centre = frameCentre + ( vec2( s0.x * aspect, s0.y ) - frameCentre ) * p.persp;
+	p.velocity = vec2( s0.z * aspect, s0.w ) * p.persp;
+	p.speed = length( p.velocity );
+	p.size = s2.x * p.persp;
+	// The flutter moves a piece by up to flutter / rate, in perspective like
+	// everything else about it.
+	p.reach = p.size * ( 1.0 + stretch * p.speed * 8.0 ) * ( 1.0 + expand ) * 1.7 +
+	          flutter / max( flutterRate, 1e-3 ) * p.persp + p.speed * lastDt * 1.5;
+	return p;
+}
+
+// The soft contact shadow of a piece near the floor, at P.
+float floorShadowOf( vec2 P, Placement p, float height, float life )
+{
+	vec2 sp = vec2( P.x - p.centre.x, ( P.y - 0.03 ) * 5.0 );
+	return exp( -dot( sp, sp ) / max( 2.0 * p.size * p.size, 1e-6 ) ) * exp( -12.0 * max( height, 0.0 ) ) *
+	       step( 0.001, life ) * 0.5;
+}

@@ -1,0 +1,288 @@
+// The debris render pass: the effect and every living piece, lit like small
+// objects in a room, some behind the subject and some flying in front of it,
+// with glows, a soft floor shadow, motion blur, depth haze and an
+// end-of-life melt. Writes the frame's final picture into the host's
+// framebuffer over its viewport; the effect is sampled with linear filtering
+// across it, which also does the upscale of a reduced render scale.
+// DEBRIS_SHAPE (0..8) picks the material's shape at compile time, one
+// program per shape. With DEBRIS_TILED 1 each pixel visits only the pieces
+// its tile lists; with 0, all 96 (the plain form, same pixels).
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D fxTex;    // the effect, premultiplied
+uniform sampler2D atlasTex; // each piece's captured picture
+uniform sampler2D s0Tex;
+uniform sampler2D s1Tex;
+uniform sampler2D s2Tex;
+uniform sampler2D s3Tex;
+uniform sampler2D tileTex;  // the pieces per 16 x 16 tile, 24 bits a channel
+uniform vec2 viewSize;      // output size in pixels
+uniform float lastDt;
+uniform float aspect;
+uniform float ptime;        // the particle clock, seconds
+uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
+
+const vec3 kKeyLight = vec3( -0.4472, 0.6202, 0.6202 );
+const bool kShiny = DEBRIS_SHAPE == 1 || DEBRIS_SHAPE == 3 || DEBRIS_SHAPE == 8;
+
+// Un-premultiplies, with a default where there is no colour to speak of.
+vec3 unpm( vec4 c, vec3 d ) { return c.a > 1e-3 ? c.rgb / c.a : d; }
+
+// atan that is defined at the origin.
+float satan( float y, float x ) { return abs( x ) + abs( y ) < 1e-20 ? 0.0 : atan( y, x ); }
+
+// What the whole pixel shares, read once rather than once per piece.
+struct Pixel
+{
+	vec2 P;
+	vec3 env;        // light bounced from the effect around the pixel
+	vec4 floorLight; // the effect just above the floor, below the pixel
+};
+
+struct Layers
+{
+	vec4 front, back;
+	vec3 glowF, glowB;
+	float floorShadow;
+};
+
+vec4 atlasAt( vec2 tile, vec2 u ) { return texture( atlasTex, ( tile + u ) / vec2( 12.0, 8.0 ) ); }
+
+void addPiece( int i, Pixel px, inout Layers layers )
+{
+	float fi = float( i );
+	vec4 s0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
+	vec4 s1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
+	vec4 s2 = texelFetch( s2Tex, ivec2( i, 0 ), 0 );
+	vec4 s3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );
+	float life = s1.x;
+	float z = s3.x;
+	Placement p = placePiece( s0, s2, s3, aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
+	vec2 dp0 = px.P - p.centre;
+
+	// The contact shadow counts for every piece, before the reach test.
+	float height = s0.y - 0.03;
+	if( height < 0.2 && uv.y < 0.08 )
+		layers.floorShadow = max( layers.floorShadow, floorShadowOf( px.P, p, height, life ) );
+	if( dot( dp0, dp0 ) > p.reach * p.reach || life <= 0.0 )
+		return;
+#if DEBRIS_SHAPE == 8
+	// Flickering pixels: about 18 % hidden in each 1/15 s.
+	if( h21( vec2( fi, floor( 15.0 * ptime ) ) ) < 0.18 )
+		return;
+#endif
+
+	float age = ( 1.0 - life ) * mLife;
+	float ph = s2.y;
+	float endB = 1.0 - smoothstep( 0.0, 0.5, life ); // the last part of its life melts
+	float sz = p.size * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
+
+	vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * p.persp;
+	float blurLen = p.speed * lastDt * 0.5 / max( sz, 1e-4 );
+#if DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 6
+	// One frame of shutter: squeezed along the direction of travel.
+	if( p.speed > 1e-4 )
+	{
+		vec2 e = p.velocity / p.speed;
+		dp -= e * dot( dp, e ) * ( 1.0 - 1.0 / ( 1.0 + blurLen ) );
+	}
+#endif
+	if( mQuant > 0.5 )
+	{
+		// The centre jumps on a grid of the piece's own size.
+		float q = max( sz, 0.004 );
+		dp = px.P - ( floor( p.centre / q ) + 0.5 ) * q;
+	}
+
+	float ang = s1.z + ( mFlutW > 0.0 ? 0.7 * sin( mFlutW * age + 1.3 * ph ) : 0.0 );
+	float tilt = s3.z + ( mFlutW > 0.0 ? 0.9 * sin( 0.7 * mFlutW * age + ph ) : 0.0 );
+	float ct = cos( tilt );
+	// A 3D flip: foreshortened edge-on; leaves glide mostly face-on.
+	float fore = max( abs( ct ), DEBRIS_SHAPE == 2 ? 0.38 : 0.2 );
+	float ca = cos( ang );
+	float sa = sin( ang );
+	vec2 l = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
+	vec2 lf = vec2( l.x / fore, l.y );
+	vec3 n = normalize( vec3( ca * sin( tilt ), sa * sin( tilt ), ct ) );
+	float dif = abs( dot( n, kKeyLight ) );
+	float backside = ct < 0.0 ? 0.62 : 1.0;
+	vec2 tile = vec2( float( i % 12 ), float( i / 12 ) );
+	vec2 tuv = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
+
+	float m = 0.0;
+	float emissive = 0.0;
+	float thick = 0.0; // how much of the side face shows
+	vec4 c = vec4( 0.0 );
+#if DEBRIS_SHAPE == 0
+	// Fragment: an irregular flake.
+	float th = satan( lf.y, lf.x );
+	float rr = 0.72 + 0.14 * sin( 3.0 * th + ph ) + 0.08 * sin( 5.0 * th + 1.7 * ph );
+	float r = length( lf );
+	m = 1.0 - smoothstep( rr - 0.06, rr, r );
+	thick = 0.35 * smoothstep( rr - 0.12 - 0.25 * ( 1.0 - fore ), rr - 0.04, r );
+	c = atlasAt( tile, tuv );
+#elif DEBRIS_SHAPE == 1
+	// Solid: a polished polygon of 3, 4 or 5 sides; the cut edge catches light.
+	float nn = 3.0 + floor( 3.0 * fract( 0.37 * ph ) );
+	float th = satan( lf.y, lf.x ) + ph;
+	float rp = cos( 3.14159 / nn ) / cos( mod( th, 6.28318 / nn ) - 3.14159 / nn );
+	float r = length( lf );
+	m = 1.0 - smoothstep( 0.82 * rp - 0.03, 0.82 * rp, r );
+	thick = smoothstep( 0.82 * rp - 0.1 - 0.35 * ( 1.0 - fore ), 0.82 * rp - 0.02, r );
+	c = atlasAt( tile, tuv );
+	c.rgb += 0.3 * thick * c.a;
+#elif DEBRIS_SHAPE == 2
+	// Leaf or paper, with a midrib.
+	float w = 0.42 * pow( max( 1.0 - lf.y * lf.y, 0.0 ), 0.7 );
+	m = ( 1.0 - smoothstep( w - 0.05, w, abs( lf.x ) ) ) * step( abs( lf.y ), 1.0 );
+	thick = 0.25 * smoothstep( w - 0.1, w - 0.02, abs( lf.x ) );
+	c = atlasAt( tile, tuv );
+	c.rgb *= 0.85 + 0.3 * smoothstep( -0.4, 0.4, lf.x );
+	c.rgb += vec3( 0.12, 0.14, 0.05 ) * exp( -90.0 * lf.x * lf.x ) * c.a;
+#elif DEBRIS_SHAPE == 3
+	// Water and viscous drops: a real little sphere stretched along its
+	// travel, clear in the body with a bright rim that reflects the room.
+	vec2 e = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, -1.0 );
+	vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
+	q.x /= 1.0 + mStretch * p.speed * 8.0 + blurLen;
+	m = 1.0 - smoothstep( 0.85, 1.0, length( q ) );
+	vec3 body = unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
+	vec3 nd = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
+	float fr = pow( 1.0 - nd.z, 3.0 );
+	vec3 col = mix( 1.05 * body + 0.08, px.env + 0.6 * body + 0.25, fr );
+	col += 1.6 * pow( max( dot( reflect( -kKeyLight, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
+	c = vec4( col, 0.85 + 0.15 * fr ); // not premultiplied: the colour is the drop's own light
+#elif DEBRIS_SHAPE == 4
+	// Gas or fire: three soft lobes rolling around each other.
+	float rot = age * ( 0.6 + 0.4 * fract( ph ) );
+	vec2 o1 = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
+	vec2 o2 = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
+	m = 0.32 * ( exp( -2.2 * dot( l, l ) ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) ) +
+	             0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) );
+	c = vec4( unpm( atlasAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
+	emissive = mAdditive;
+#elif DEBRIS_SHAPE == 5
+	// Light: a twinkling star.
+	float r = length( l );
+	float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
+	m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
+	                                     exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
+	    mix( 1.0, tw, mTwinkle );
+	c = vec4( 1.6 * mix( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ), 1.0 );
+	emissive = 1.0;
+#elif DEBRIS_SHAPE == 6
+	// Sparks: a streak with a bright head, white, then orange, then red.
+	vec2 e = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
+	vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
+	q.x /= 1.0 + mStretch * p.speed * 8.0 + blurLen;
+	float len = 1.0 + mStretch * p.speed * 14.0 + blurLen;
+	float along = clamp( q.x / len, -1.0, 0.3 );
+	m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) );
+	m *= mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
+	float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
+	vec3 hot = 1.8 * mix( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 );
+	c = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
+	emissive = 1.0;
+#elif DEBRIS_SHAPE == 7
+	// Sand or dust: a soft grain.
+	m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
+	c = vec4( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
+#else
+	// Digital: a square pixel, not rotated.
+	vec2 lq = dp / sz;
+	float box = max( abs( lq.x ), abs( lq.y ) );
+	m = step( box, 0.7 );
+	thick = 0.4 * step( 0.55, box );
+	c = atlasAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
+#endif
+
+#if DEBRIS_SHAPE != 3
+	if( emissive < 0.5 )
+	{
+		vec3 alb = unpm( c, vec3( 0.5 ) );
+		float nearFloor = exp( -10.0 * max( s0.y - 0.03, 0.0 ) );
+		vec3 floorBounce = unpm( px.floorLight, px.env ) * 0.25 * nearFloor; // light from the floor
+		vec3 col = alb * ( 0.34 + 0.8 * dif ) * backside + px.env * alb * 0.45 + floorBounce * alb;
+		col = mix( col, 0.55 * col, thick ); // the side is in shade
+		if( kShiny )
+			col += pow( max( dot( reflect( -kKeyLight, n ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 40.0 ) * 0.8;
+		c = vec4( min( col, 1.0 ) * c.a, c.a );
+	}
+#endif
+	c.rgb *= 0.72 + 0.56 * fract( 3.17 * ph ); // every piece a little brighter or darker
+#if DEBRIS_SHAPE == 4
+	float grown = 1.0 + mExpand * ( 1.0 - life );
+	m /= grown * grown; // gas keeps its mass while it grows
+#elif DEBRIS_SHAPE == 5
+	m += 0.18 / ( 1.0 + 10.0 * dot( l, l ) ); // halo
+#endif
+	float rb = length( lf );
+	float blob = 0.85 * exp( -1.6 * rb * rb );
+	m = mix( m, min( m, blob ) + 0.35 * blob, endB ) * ( 1.0 - 0.85 * endB );
+	// Far pieces are hazier and dimmer.
+	float dof = clamp( 0.35 * abs( z ), 0.0, 0.6 );
+	m *= 1.0 - 0.35 * dof;
+	if( z > 0.0 )
+		c.rgb *= 1.0 - clamp( 0.18 * z, 0.0, 0.45 );
+	m *= smoothstep( 0.0, 0.3, life ) / ( 1.0 + 0.3 * blurLen );
+	if( m <= 0.001 )
+		return;
+
+	// In front of the subject when flying at the camera, else behind;
+	// later pieces lie on top of earlier ones.
+	bool inFront = z < -0.05;
+	if( emissive > 0.0 )
+	{
+		if( inFront )
+			layers.glowF += c.rgb * m * emissive;
+		else
+			layers.glowB += c.rgb * m * emissive;
+		c *= 1.0 - emissive;
+	}
+	c *= m;
+	if( inFront )
+		layers.front = c + layers.front * ( 1.0 - c.a );
+	else
+		layers.back = c + layers.back * ( 1.0 - c.a );
+}
+
+void main()
+{
+	vec4 f = texture( fxTex, uv );
+	Pixel px;
+	px.P = vec2( uv.x * aspect, uv.y );
+	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
+	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
+	px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+	px.floorLight = texture( fxTex, vec2( uv.x, 0.04 ) );
+
+	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
+#if DEBRIS_TILED
+	ivec2 pixel = ivec2( min( floor( uv * viewSize ), viewSize - 1.0 ) );
+	uvec4 pending = uvec4( texelFetch( tileTex, pixel / 16, 0 ) );
+	// One loop over every listed piece, in index order.
+	while( any( notEqual( pending, uvec4( 0u ) ) ) )
+	{
+		int word = pending.x != 0u ? 0 : pending.y != 0u ? 1 : pending.z != 0u ? 2 : 3;
+		uint bits = pending[word];
+		pending[word] = bits & ( bits - 1u );
+		addPiece( 24 * word + findLSB( bits ), px, layers );
+	}
+#else
+	for( int i = 0; i < 96; ++i )
+		addPiece( i, px, layers );
+#endif
+
+	// The effect covers the pieces behind it; glows count as light, their
+	// alpha the strongest colour.
+	vec4 gB = vec4( layers.glowB, clamp( max( max( layers.glowB.r, layers.glowB.g ), layers.glowB.b ), 0.0, 1.0 ) );
+	vec4 gF = vec4( layers.glowF, clamp( max( max( layers.glowF.r, layers.glowF.g ), layers.glowF.b ), 0.0, 1.0 ) );
+	vec4 behind = layers.back + gB * ( 1.0 - layers.back.a );
+	behind += vec4( 0.0, 0.0, 0.0, layers.floorShadow ) * ( 1.0 - behind.a );
+	vec4 res = f + behind * ( 1.0 - f.a );
+	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
+	vec4 o = infront + res * ( 1.0 - infront.a );
+	o.a = clamp( o.a, 0.0, 1.0 );
+	fragColor = vec4( clamp( o.rgb, 0.0, o.a ), o.a );
+}

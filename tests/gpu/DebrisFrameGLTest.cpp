@@ -1,0 +1,172 @@
+// The debris route through the frame driver: when it is taken, where the
+// main pass draws, that the debris render fills the viewport in place of
+// the blit, that switching debris off freezes the pieces, and that a new GL
+// context starts an empty scene.
+
+#include "fx/FXBase.h"
+#include "sdk/PluginMain.h"
+#include "tests/gpu/EffectHarness.h"
+#include "tests/gpu/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using vyx::test::EffectHarness;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 32;
+
+// Shows the resolution the main pass was given, opaque everywhere: a still
+// picture with no outline, so no piece is ever born.
+class ResolutionEffect : public FXBase {
+public:
+    ResolutionEffect()
+    {
+        SetupEffect("void main() { fragColor = vec4( resolution / 256.0, 0.0, 1.0 ); }\n", false, 7, 0);
+    }
+    void Set(const char* name, float value) { Parameters().SetValue(Parameters().IndexOf(name), value); }
+};
+
+class DebrisFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(harness.Create(kWidth, kHeight));
+        harness.SetInput(std::vector<std::uint8_t>(kWidth * kHeight * 4, 255), kWidth, kHeight, 8);
+        ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kWidth, kHeight}), FF_SUCCESS);
+    }
+    void TearDown() override
+    {
+        effect.DeInitGL();
+        harness.Release();
+    }
+
+    void Frame()
+    {
+        ASSERT_EQ(harness.Process(effect, time), FF_SUCCESS);
+        time += 1.0 / 60.0;
+    }
+
+    // S0 of the current state: the pieces' positions and velocities.
+    std::vector<float> CurrentPositions() const
+    {
+        const std::vector<const ffglqs::RenderTarget*> targets = FXBaseInspector::DebrisTargets(effect);
+        const int index = FXBaseInspector::View(effect).debrisIndex;
+        return EffectHarness::ReadTexture(targets[static_cast<size_t>(1 + index * 5)]->Framebuffer(), 96, 1);
+    }
+
+    ResolutionEffect effect;
+    EffectHarness harness;
+    double time = 0.0;
+};
+
+struct RouteCase {
+    const char* name;
+    float material; // option index: 0 "None", 1 "Auto", 2.. rows
+    float debris;
+    bool taken;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class DebrisRouteTest : public DebrisFrameTest, public testing::WithParamInterface<RouteCase> {};
+
+TEST_P(DebrisRouteTest, IsTakenWithAMaterialAndSomeDebris)
+{
+    effect.Set("Material", GetParam().material);
+    effect.Set("Debris", GetParam().debris);
+    Frame();
+    const vyx::test::FXBaseInspectorView view = FXBaseInspector::View(effect);
+    EXPECT_EQ(view.debrisFrame, GetParam().taken ? 1u : 0u);
+    EXPECT_EQ(view.captureWidth != 0, GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DebrisRouteTest,
+    testing::Values(RouteCase{"none", 0, 1, false}, RouteCase{"no_debris", 1, 0, false},
+                    RouteCase{"debris_at_its_threshold", 1, 0.001f, false}, RouteCase{"auto", 1, 0.35f, true},
+                    RouteCase{"digital", 11, 1, true}),
+    [](const testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
+
+// At 50 % with debris on, the main pass draws into a half-size capture
+// target and the debris render stretches it over the whole viewport: no
+// blit, no scaled target.
+TEST_F(DebrisFrameTest, AReducedScaleIsUpscaledByTheDebrisRender)
+{
+    effect.Set("Render_Scale", 3.0f);
+    effect.Set("Material", 1.0f);
+    effect.Set("Debris", 1.0f);
+    Frame();
+    const vyx::test::FXBaseInspectorView view = FXBaseInspector::View(effect);
+    EXPECT_EQ(view.captureWidth, kWidth / 2);
+    EXPECT_EQ(view.captureHeight, kHeight / 2);
+    EXPECT_EQ(view.scaledTexture, 0u) << "the blit's target is never made";
+    const std::vector<std::uint8_t> out = harness.ReadOutput();
+    for (size_t i = 0; i < out.size(); i += 4) {
+        ASSERT_NEAR(out[i], 32 * 255.0 / 256.0, 1.0) << "pixel " << i / 4;
+        ASSERT_NEAR(out[i + 1], 16 * 255.0 / 256.0, 1.0) << "pixel " << i / 4;
+        ASSERT_EQ(out[i + 3], 255) << "pixel " << i / 4;
+    }
+}
+
+// With no piece alive the debris route hands the host exactly the effect.
+TEST_F(DebrisFrameTest, WithoutLivingPiecesTheOutputIsTheEffect)
+{
+    Frame();
+    const std::vector<std::uint8_t> direct = harness.ReadOutput();
+    effect.Set("Material", 1.0f);
+    effect.Set("Debris", 1.0f);
+    Frame();
+    EXPECT_EQ(FXBaseInspector::View(effect).debrisFrame, 1u);
+    EXPECT_EQ(harness.ReadOutput(), direct);
+}
+
+// Switching debris off freezes the pieces where they are; switching it on
+// continues from that state; a new GL context starts an empty scene.
+TEST_F(DebrisFrameTest, OffFreezesTheSceneAndANewContextEmptiesIt)
+{
+    effect.Set("Material", 1.0f);
+    effect.Set("Debris", 1.0f);
+    Frame();
+    // A piece in flight, planted in the current state.
+    {
+        const std::vector<const ffglqs::RenderTarget*> targets = FXBaseInspector::DebrisTargets(effect);
+        const int index = FXBaseInspector::View(effect).debrisIndex;
+        for (int s = 0; s < 4; ++s) {
+            const float texel[4][4] = {{0.5f, 0.5f, 0.3f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f},
+                                       {0.01f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+            vyxgl::glBindTexture(GL_TEXTURE_2D, targets[static_cast<size_t>(1 + index * 5 + s)]->Texture());
+            vyxgl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 1, 1, GL_RGBA, GL_FLOAT, texel[s]);
+        }
+        vyxgl::glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    const std::vector<float> planted = CurrentPositions();
+
+    effect.Set("Material", 0.0f);
+    Frame();
+    Frame();
+    EXPECT_EQ(FXBaseInspector::View(effect).debrisFrame, 1u);
+    EXPECT_EQ(CurrentPositions(), planted) << "off: frozen";
+
+    effect.Set("Material", 1.0f);
+    Frame();
+    EXPECT_EQ(FXBaseInspector::View(effect).debrisFrame, 2u);
+    EXPECT_NEAR(CurrentPositions()[0], 0.5f + 0.3f / 60.0f, 1e-3f) << "on again: it flies on";
+
+    effect.DeInitGL();
+    ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kWidth, kHeight}), FF_SUCCESS);
+    effect.Set("Material", 1.0f);
+    effect.Set("Debris", 1.0f);
+    Frame();
+    const std::vector<float> fresh = CurrentPositions();
+    for (float value : fresh)
+        ASSERT_EQ(value, 0.0f) << "a new context starts with every piece dead";
+}
+
+} // namespace
