@@ -6,7 +6,7 @@ JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 DEMO ?= demo
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test test-windows demo clean
 
 all: build
 
@@ -22,10 +22,15 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# The Windows DLL, cross-built with MinGW-w64, and its tests and vyx-render.exe
+# run under Wine (installs what it needs as root; see scripts/test-windows.sh).
+test-windows:
+	BUILD_WINDOWS=$(BUILD)-windows JOBS=$(JOBS) bash scripts/test-windows.sh
+
 demo: build
 	$(BUILD)/host/vyx-render --input subject --size 960x540 --frames 48 --fps 24 \
 		--out $(DEMO)/frames --sheet $(DEMO)/contact_sheet.png
 	@echo "Demo frames in $(DEMO)/frames, contact sheet $(DEMO)/contact_sheet.png"
 
 clean:
-	rm -rf $(BUILD) $(DEMO)
+	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(DEMO)

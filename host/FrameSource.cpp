@@ -1,5 +1,6 @@
 #include "host/FrameSource.h"
 
+#include "host/Paths.h"
 #include "host/TestSubject.h"
 
 #include <filesystem>
@@ -16,11 +17,11 @@ bool FrameSource::Open(const std::string& source, std::string& error)
     }
     kind_ = Kind::Files;
     std::error_code code;
-    if (!std::filesystem::exists(source, code)) {
+    if (!std::filesystem::exists(PathFromUtf8(source), code)) {
         error = "input '" + source + "' does not exist (give a PNG file, a folder of PNGs, subject or subject-on-dark)";
         return false;
     }
-    if (std::filesystem::is_directory(source, code)) {
+    if (std::filesystem::is_directory(PathFromUtf8(source), code)) {
         if (!ListPngFiles(source, files_, error))
             return false;
     } else {

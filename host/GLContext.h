@@ -1,6 +1,9 @@
 #pragma once
-// A headless OpenGL 4.1 core-profile context: no window, no pbuffer, rendered
-// offscreen into framebuffer objects only.
+// A headless OpenGL 4.1 core-profile context, rendered offscreen into
+// framebuffer objects only: EGL without any surface on Linux
+// (GLContext_posix.cpp), WGL on a window that is never shown on Windows
+// (GLContext_win.cpp), where creating it also loads the host's GL entry
+// points.
 
 #include <string>
 
@@ -28,11 +31,15 @@ public:
     const std::string& Description() const { return description_; }
 
 private:
+    // Per platform. Each sets `error` on failure and leaves what it made in
+    // the members, for Destroy to release. CreateContext also makes the new
+    // context current.
     bool OpenDisplay(std::string& error);
     bool CreateContext(std::string& error);
 
-    void* display_ = nullptr;
-    void* context_ = nullptr;
+    void* display_ = nullptr; // EGLDisplay; the hidden window's HDC on Windows
+    void* context_ = nullptr; // EGLContext or HGLRC
+    void* window_ = nullptr;  // the hidden HWND on Windows; unused by EGL
     std::string platform_;
     std::string description_;
 };

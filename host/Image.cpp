@@ -1,5 +1,7 @@
 #include "host/Image.h"
 
+#include "host/Paths.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -44,17 +46,18 @@ bool ListPngFiles(const std::string& folder, std::vector<std::string>& files, st
 {
     namespace fs = std::filesystem;
     std::error_code code;
-    if (!fs::is_directory(folder, code)) {
+    const fs::path where = PathFromUtf8(folder);
+    if (!fs::is_directory(where, code)) {
         error = "'" + folder + "' is not a folder";
         return false;
     }
     files.clear();
-    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        std::string extension = it->path().extension().string();
+    for (fs::directory_iterator it(where, code), end; !code && it != end; it.increment(code)) {
+        std::string extension = Utf8FromPath(it->path().extension());
         std::transform(extension.begin(), extension.end(), extension.begin(),
             [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (extension == ".png" && it->is_regular_file(code))
-            files.push_back(it->path().string());
+            files.push_back(Utf8FromPath(it->path()));
     }
     if (code) {
         error = "cannot read folder '" + folder + "': " + code.message();

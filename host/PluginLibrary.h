@@ -29,7 +29,7 @@ public:
     void* Symbol(const char* name) const;
 
 private:
-    // Implemented per platform (PluginLibrary_posix.cpp).
+    // Implemented per platform (PluginLibrary_posix.cpp, PluginLibrary_win.cpp).
     static void* OpenModule(const std::string& path, std::string& reason);
     static void* FindSymbol(void* handle, const char* name);
     static void CloseModule(void* handle);

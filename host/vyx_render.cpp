@@ -7,6 +7,7 @@
 #include "host/GLContext.h"
 #include "host/HostDriver.h"
 #include "host/ParameterAssignment.h"
+#include "host/Paths.h"
 #include "host/ProgressBar.h"
 #include "host/RenderOptions.h"
 
@@ -92,7 +93,7 @@ std::string FramePath(const std::string& folder, int index)
 {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%04d.png", index);
-    return (std::filesystem::path(folder) / name).string();
+    return Utf8FromPath(PathFromUtf8(folder) / name);
 }
 
 // A frame call's report as a verdict: failures end the render, GL state
@@ -164,7 +165,7 @@ bool PrepareOutputFolder(const RenderOptions& options, std::string& error)
     if (options.out.empty() || options.OutIsFile())
         return true;
     std::error_code code;
-    std::filesystem::create_directories(options.out, code);
+    std::filesystem::create_directories(PathFromUtf8(options.out), code);
     if (code)
         error = "cannot create output folder '" + options.out + "': " + code.message();
     return !code;

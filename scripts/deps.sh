@@ -2,6 +2,8 @@
 # Makes sure the Debian packages the build, the headless host and the tests
 # need are installed. As root it installs what is missing; otherwise it
 # prints the one apt-get line to run and fails.
+#   scripts/deps.sh           the Linux build and its tests
+#   scripts/deps.sh windows   also the Windows cross build and Wine to run it
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,20 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools
 )
+
+for group in "$@"; do
+  case "$group" in
+    windows)
+      # MinGW-w64 with the posix thread model; 64-bit Wine; a virtual X
+      # display whose GLX renders with Mesa, for Wine's OpenGL.
+      packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb libglx-mesa0)
+      ;;
+    *)
+      echo "deps.sh: unknown package group '$group' (known: windows)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,6 +4,8 @@
 
 #include "host/Image.h"
 
+#include "host/Paths.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -117,7 +119,7 @@ std::string SystemError()
 bool ReadPng(const std::string& path, Image& image, std::string& error)
 {
     std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
+    if (std::filesystem::is_directory(PathFromUtf8(path), code)) {
         error = "cannot read '" + path + "': it is a folder";
         return false;
     }

@@ -1,0 +1,91 @@
+#pragma once
+// Windows: the OpenGL entry points the host calls, as pointers in namespace
+// vyx::host, so host code says glFoo(...) exactly as on Linux. Include it
+// through host/GL.h. It keeps windows.h out (its near, far, min and max
+// macros would leak into every host unit).
+
+#include <string>
+
+// glcorearb.h includes windows.h just to learn the calling convention,
+// unless APIENTRY is already defined; it is defined here for the header
+// alone so a later windows.h defines its own without a clash.
+#ifndef APIENTRY
+#define APIENTRY __stdcall
+#define VYX_HOST_DEFINED_APIENTRY
+#endif
+#include <GL/glcorearb.h>
+#ifdef VYX_HOST_DEFINED_APIENTRY
+#undef APIENTRY
+#undef VYX_HOST_DEFINED_APIENTRY
+#endif
+
+// Every GL function the host calls, OpenGL 1.1 ones included, so no call
+// site depends on which version brought a function. A host unit that calls
+// one missing here does not compile on Windows: add it to the list.
+#define VYX_HOST_GL_FUNCTIONS(X) \
+    X(PFNGLACTIVETEXTUREPROC, glActiveTexture) \
+    X(PFNGLATTACHSHADERPROC, glAttachShader) \
+    X(PFNGLBINDBUFFERPROC, glBindBuffer) \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer) \
+    X(PFNGLBINDTEXTUREPROC, glBindTexture) \
+    X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray) \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus) \
+    X(PFNGLCLEARPROC, glClear) \
+    X(PFNGLCLEARCOLORPROC, glClearColor) \
+    X(PFNGLCOLORMASKPROC, glColorMask) \
+    X(PFNGLCOMPILESHADERPROC, glCompileShader) \
+    X(PFNGLCREATEPROGRAMPROC, glCreateProgram) \
+    X(PFNGLCREATESHADERPROC, glCreateShader) \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers) \
+    X(PFNGLDELETEPROGRAMPROC, glDeleteProgram) \
+    X(PFNGLDELETESHADERPROC, glDeleteShader) \
+    X(PFNGLDELETETEXTURESPROC, glDeleteTextures) \
+    X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays) \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc) \
+    X(PFNGLDEPTHMASKPROC, glDepthMask) \
+    X(PFNGLDISABLEPROC, glDisable) \
+    X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
+    X(PFNGLFINISHPROC, glFinish) \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D) \
+    X(PFNGLFRONTFACEPROC, glFrontFace) \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers) \
+    X(PFNGLGENTEXTURESPROC, glGenTextures) \
+    X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
+    X(PFNGLGETBOOLEANVPROC, glGetBooleanv) \
+    X(PFNGLGETERRORPROC, glGetError) \
+    X(PFNGLGETINTEGERVPROC, glGetIntegerv) \
+    X(PFNGLGETPROGRAMIVPROC, glGetProgramiv) \
+    X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog) \
+    X(PFNGLGETSHADERIVPROC, glGetShaderiv) \
+    X(PFNGLGETSTRINGPROC, glGetString) \
+    X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation) \
+    X(PFNGLISENABLEDPROC, glIsEnabled) \
+    X(PFNGLLINKPROGRAMPROC, glLinkProgram) \
+    X(PFNGLPIXELSTOREIPROC, glPixelStorei) \
+    X(PFNGLPOLYGONMODEPROC, glPolygonMode) \
+    X(PFNGLREADPIXELSPROC, glReadPixels) \
+    X(PFNGLSHADERSOURCEPROC, glShaderSource) \
+    X(PFNGLTEXIMAGE2DPROC, glTexImage2D) \
+    X(PFNGLTEXPARAMETERIPROC, glTexParameteri) \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D) \
+    X(PFNGLUNIFORM1IPROC, glUniform1i) \
+    X(PFNGLUNIFORM2FPROC, glUniform2f) \
+    X(PFNGLUSEPROGRAMPROC, glUseProgram) \
+    X(PFNGLVIEWPORTPROC, glViewport)
+
+namespace vyx::host {
+
+#define VYX_HOST_GL_DECLARE(type, name) extern type name;
+VYX_HOST_GL_FUNCTIONS(VYX_HOST_GL_DECLARE)
+#undef VYX_HOST_GL_DECLARE
+
+// Fills the table from the context current on this thread. When the driver
+// lacks any function the table is left unusable, false is returned and
+// `missing` lists the absent names.
+bool LoadHostGL(std::string& missing);
+// True after a LoadHostGL that found everything.
+bool HostGLLoaded();
+
+} // namespace vyx::host

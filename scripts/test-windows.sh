@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows DLL, its tests and vyx-render.exe with MinGW-w64,
+# checks what the programs export and import, and runs them under Wine on a
+# virtual X display, whose GLX renders with Mesa's software renderer. Every
+# process it starts (Xvfb, the Wine server) is stopped on the way out, also
+# when a step fails.
+#   scripts/test-windows.sh   (BUILD_WINDOWS=folder, JOBS=n to change the defaults)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${BUILD_WINDOWS:-build-windows}
+jobs=${JOBS:-2}
+triple=x86_64-w64-mingw32
+
+bash scripts/deps.sh windows
+
+step() { printf '\n== %s (%ds so far)\n' "$1" "$SECONDS"; }
+
+step "Cross-building into $build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" > "$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log"; exit 1; }
+cmake --build "$build" -j"$jobs"
+cd "$build"
+
+step "Exports and imports"
+check() { cmake -DOBJDUMP="$triple-objdump" -DFILE="$1" ${2:+"-DEXPORTS=$2"} -P "$root/tests/CheckWindowsModule.cmake"; }
+check VyxOrvane.dll "plugMain;SetLogCallback"
+for program in vyx-render.exe vyx_unit_tests.exe vyx_plugin_tests.exe; do
+  check "$program"
+done
+
+step "Starting Xvfb and a fresh Wine prefix"
+export WINEPREFIX=$PWD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX" display.txt
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  true
+}
+trap cleanup EXIT
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>display.txt 2>xvfb.log &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s display.txt ]] && break; sleep 0.1; done
+[[ -s display.txt ]] || { echo "Xvfb did not start:"; cat xvfb.log; exit 1; }
+export DISPLAY=":$(head -n1 display.txt)"
+wineboot -i > wineboot.log 2>&1
+echo "Wine prefix ready on display $DISPLAY"
+
+step "Unit tests"
+wine vyx_unit_tests.exe --gtest_brief=1
+step "Black-box tests of the DLL"
+wine vyx_plugin_tests.exe --gtest_brief=1
+step "vyx-render.exe"
+wine vyx-render.exe --list-params
+rm -rf render && mkdir render
+wine vyx-render.exe --size 320x180 --frames 6 --out render/frames --sheet render/sheet.png
+[[ -s render/sheet.png && -s render/frames/frame_0005.png ]] ||
+  { echo "vyx-render.exe wrote no pictures"; exit 1; }
+# File names are UTF-8 on the command line, whatever the code page.
+wine vyx-render.exe --size 160x90 --frames 2 --out "render/Bühne-ß"
+wine vyx-render.exe --input "render/Bühne-ß/frame_0001.png" --out "render/wieder-é.png"
+[[ -s "render/wieder-é.png" ]] || { echo "vyx-render.exe lost a non-ASCII file name"; exit 1; }
+
+step "Done"
