@@ -58,7 +58,7 @@ public:
         times.main.push_back(Milliseconds([&] { RunMainSection(state); }));
         times.blit.push_back(Milliseconds([&] { RunBlitSection(state); }));
         times.debris.push_back(Milliseconds([&] { RunDebrisSection(state); }));
-        EndFrame();
+        EndFrame(state);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "fx/FXBase.h"
 
+#include "diagnostics/PerfMonitor.h"
 #include "fx/passes/FixedPass.h"
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/MotionPass.h"
@@ -10,7 +11,6 @@
 
 #include "EmbeddedText.h"
 
-#include <algorithm>
 
 using namespace vyxgl;
 
@@ -74,12 +74,7 @@ void FXBase::ReleasePasses()
             pair[k].Release();
     }
 
-    if (perf.queriesCreated) {
-        glDeleteQueries(4, perf.queryBegin);
-        glDeleteQueries(4, perf.queryEnd);
-    }
-    perf.queriesCreated = false;
-    std::fill(std::begin(perf.pending), std::end(perf.pending), false);
+    vyx::ReleasePerfQueries(perf);
 
     // Every size record back to zero, so the next set-up re-creates each
     // target on first use.

@@ -79,7 +79,9 @@ protected:
     void RunMainSection(FrameState& state);
     void RunBlitSection(const FrameState& state);
     void RunDebrisSection(const FrameState& state);
-    void EndFrame();
+    void EndFrame(const FrameState& state);
+    // Starts the per-pass timer's section `index` when the timer is on.
+    void TimeSection(int index) const;
 
     // Render targets, created on first use and re-created on a size change.
     bool EnsureFieldTargets(int width, int height);

@@ -6,6 +6,8 @@
 
 #include "fx/FXBase.h"
 
+#include "diagnostics/PassTimer.h"
+#include "diagnostics/PerfMonitor.h"
 #include "fx/BeatClock.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "sdk/ScopedBindings.h"
@@ -31,14 +33,22 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     FrameState state;
     if (!BeginFrame(frame, state))
         return FF_FAIL;
+    TimeSection(vyx::kPassStab);
     RunStabSection(state);
+    TimeSection(vyx::kPassFields);
     RunFieldsSection(state);
     // "hist", "pre", "state": the effect memory passes run here when an
     // effect switches them on.
+    TimeSection(vyx::kPassHist);
+    TimeSection(vyx::kPassPre);
+    TimeSection(vyx::kPassState);
+    TimeSection(vyx::kPassMain);
     RunMainSection(state);
+    TimeSection(vyx::kPassBlit);
     RunBlitSection(state);
+    TimeSection(vyx::kPassDebris);
     RunDebrisSection(state);
-    EndFrame();
+    EndFrame(state);
     return FF_SUCCESS;
 }
 
@@ -67,6 +77,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     state.lumaKey = params.ValueOr("Luma_Key", 0.12f);
 
     glGetIntegerv(GL_VIEWPORT, state.viewport);
+    vyx::BeginPerfFrame(perf);
     state.renderScale = ComputeRenderScale(state.viewport[2], state.viewport[3]);
     state.renderSize = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale).size;
 
@@ -152,10 +163,17 @@ void FXBase::RunBlitSection(const FrameState& state)
     Quad().Draw();
 }
 
-void FXBase::EndFrame()
+void FXBase::EndFrame(const FrameState& state)
 {
     glActiveTexture(GL_TEXTURE0);
-    // The performance monitor ends its frame here.
+    vyx::ReportPassTimes();
+    vyx::EndPerfFrame(perf, state.viewport[2], state.viewport[3], state.renderScale);
+}
+
+void FXBase::TimeSection(int index) const
+{
+    if (vyx::PassTimerEnabled())
+        vyx::BeginPassTimer(index);
 }
 
 void FXBase::RestoreViewport(const FrameState& state) const

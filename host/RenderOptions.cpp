@@ -107,6 +107,7 @@ bool ApplySwitch(const std::string& flag, RenderOptions& o)
     if (flag == "--help" || flag == "-h") o.help = true;
     else if (flag == "--list-params") o.listParameters = true;
     else if (flag == "--bench") o.bench = true;
+    else if (flag == "--realtime") o.realtime = true;
     else if (flag == "--no-strict") o.strict = false;
     else return false;
     return true;
@@ -206,6 +207,8 @@ std::string RenderUsage(const std::string& defaultPlugin)
         "  --sheet FILE.png     write a contact sheet of up to 12 evenly spaced frames\n"
         "  --bench              time each process call (wall clock, pipeline drained before and\n"
         "                       after) beside a plain full-screen copy at the same size\n"
+        "  --realtime           hand the frames over at --fps in real time, as a live host does\n"
+        "                       (for watching the effect's own performance log)\n"
         "  --no-strict          report GL state the plugin leaves changed as warnings, not errors\n"
         "  --help               this text\n"
         "\n"

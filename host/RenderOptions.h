@@ -27,6 +27,7 @@ struct RenderOptions {
     std::string out;
     std::string sheet;
     bool bench = false;
+    bool realtime = false; // hand frames over at the frame rate, as a live host does
     bool strict = true;
     bool help = false;
 

@@ -12,10 +12,12 @@
 #include "host/RenderOptions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 
 using namespace vyx::host;
 
@@ -193,7 +195,10 @@ int Render(HostDriver& driver, FrameSource& source, const RenderOptions& options
     if (!options.sheet.empty())
         state.sheetFrames = ContactSheetFrames(options.frames, kSheetCells);
     ProgressBar progress(options.frames);
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < options.frames; ++i) {
+        if (options.realtime)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(i / options.fps));
         if (!RenderOneFrame(driver, source, options, i, width, height, state, error)) {
             progress.Finish();
             return Fail(error);

@@ -64,4 +64,14 @@ wine vyx-render.exe --size 160x90 --frames 2 --out "render/Bühne-ß"
 wine vyx-render.exe --input "render/Bühne-ß/frame_0001.png" --out "render/wieder-é.png"
 [[ -s "render/wieder-é.png" ]] || { echo "vyx-render.exe lost a non-ASCII file name"; exit 1; }
 
+step "Diagnostics under Windows"
+FX_PASS_TIMES=1 wine vyx-render.exe --size 64x36 --frames 30 --out render/timed.png 2> render/passes.txt
+grep -q "^passes ms: stab " render/passes.txt || { echo "no pass-times line:"; cat render/passes.txt; exit 1; }
+# The shell's Documents folder of the Wine user, where a VJ drops the marker.
+documents=$(winepath -u "$(wine cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents")
+mkdir -p "$documents/VyxFX" && rm -f "$documents/VyxFX/perf.log" && touch "$documents/VyxFX/perf_on"
+wine vyx-render.exe --size 64x36 --frames 47 --fps 8 --realtime --out render/logged.png
+grep -q "Vyx Orvane" "$documents/VyxFX/perf.log" || { echo "no perf.log line in $documents/VyxFX"; exit 1; }
+cat "$documents/VyxFX/perf.log"
+
 step "Done"

@@ -79,6 +79,10 @@ typedef std::uint64_t GLuint64;
 #define GL_FRAMEBUFFER_COMPLETE 0x8CD5
 #define GL_COLOR_ATTACHMENT0 0x8CE0
 #define GL_MAX_DRAW_BUFFERS 0x8824
+#define GL_QUERY_RESULT 0x8866
+#define GL_QUERY_RESULT_AVAILABLE 0x8867
+#define GL_TIME_ELAPSED 0x88BF
+#define GL_TIMESTAMP 0x8E28
 #define GL_FRAMEBUFFER 0x8D40
 #define GL_GEOMETRY_SHADER 0x8DD9
 
@@ -143,7 +147,14 @@ typedef std::uint64_t GLuint64;
                                     GLsizei stride, const void* pointer))                          \
     X(void, glEnableVertexAttribArray, (GLuint index))                                             \
     X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count))                               \
-    X(void, glDeleteQueries, (GLsizei n, const GLuint* ids))
+    X(void, glGenQueries, (GLsizei n, GLuint * ids))                                               \
+    X(GLboolean, glIsQuery, (GLuint id))                                                           \
+    X(void, glDeleteQueries, (GLsizei n, const GLuint* ids))                                       \
+    X(void, glBeginQuery, (GLenum target, GLuint id))                                              \
+    X(void, glEndQuery, (GLenum target))                                                           \
+    X(void, glQueryCounter, (GLuint id, GLenum target))                                            \
+    X(void, glGetQueryObjectiv, (GLuint id, GLenum pname, GLint * params))                         \
+    X(void, glGetQueryObjectui64v, (GLuint id, GLenum pname, GLuint64 * params))
 
 namespace vyxgl {
 

@@ -6,6 +6,16 @@
 
 namespace vyx {
 
+void* CurrentGLContext()
+{
+    using CurrentContextFunc = void* (*)();
+    static void* framework =
+        dlopen("/System/Library/Frameworks/OpenGL.framework/OpenGL", RTLD_LAZY | RTLD_LOCAL);
+    static auto current =
+        framework ? reinterpret_cast<CurrentContextFunc>(dlsym(framework, "CGLGetCurrentContext")) : nullptr;
+    return current ? current() : nullptr;
+}
+
 void* GetGLProcAddress(const char* name)
 {
     static void* framework =

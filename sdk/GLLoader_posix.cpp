@@ -40,8 +40,8 @@ void* Symbol(void* handle, const char* name)
 }
 
 // The proc-address function of whichever API has a context current on this
-// thread, or null when neither has one.
-ProcFunc CurrentProcFunction()
+// thread, and that context, or null for both when neither has one.
+ProcFunc CurrentProcFunction(void** context = nullptr)
 {
     for (const Api* api : {&kEgl, &kGlx}) {
         void* handle = FindLoaded(api->libraries);
@@ -49,9 +49,15 @@ ProcFunc CurrentProcFunction()
         auto proc = reinterpret_cast<ProcFunc>(Symbol(handle, api->procName));
         if (handle)
             dlclose(handle); // RTLD_NOLOAD took a reference; the host keeps its own
-        if (current && proc && current())
+        void* currentContext = current && proc ? current() : nullptr;
+        if (currentContext) {
+            if (context)
+                *context = currentContext;
             return proc;
+        }
     }
+    if (context)
+        *context = nullptr;
     return nullptr;
 }
 
@@ -66,6 +72,13 @@ void* FromLoadedGLLibrary(const char* name)
 }
 
 } // namespace
+
+void* CurrentGLContext()
+{
+    void* context = nullptr;
+    CurrentProcFunction(&context);
+    return context;
+}
 
 void* GetGLProcAddress(const char* name)
 {

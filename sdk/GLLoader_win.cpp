@@ -8,6 +8,11 @@
 
 namespace vyx {
 
+void* CurrentGLContext()
+{
+    return wglGetCurrentContext();
+}
+
 void* GetGLProcAddress(const char* name)
 {
     if (!wglGetCurrentContext())

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
 #include <sstream>
 
 using namespace vyx::host;
@@ -213,4 +214,44 @@ TEST(RenderCommand, NoStrictTurnsLeaksIntoOneWarningEach)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "vyx-render: warning: frame 0: the plugin changed the host's GL state: GL_BLEND enabled, expected disabled\n");
     EXPECT_TRUE(std::filesystem::exists(folder / "x.png"));
+}
+
+// The effect's own diagnostics, switched on from outside as on a show
+// machine. FX_PASS_TIMES prints one line every 30 frames.
+TEST(RenderCommand, PassTimesPrintTheSectionsEveryThirtyFrames)
+{
+    const auto folder = FreshTestFolder();
+    const RunResult r = RunRender({"--size", "64x36", "--frames", "60", "--out", (folder / "x.png").string()},
+                                  {"FX_PASS_TIMES=1"}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::regex line("passes ms: stab [0-9.]+ fields [0-9.]+ hist [0-9.]+ pre [0-9.]+ state [0-9.]+ "
+                          "main [0-9.]+ blit [0-9.]+ debris [0-9.]+\n");
+    const auto lines = std::distance(std::sregex_iterator(r.err.begin(), r.err.end(), line), std::sregex_iterator());
+    EXPECT_EQ(lines, 2) << r.err;
+}
+
+// A marker "perf_on" in the documents folder's VyxFX makes the effect
+// append a line to perf.log there every 5 seconds of real time: frames
+// handed over in real time for a little over 5 seconds give one line.
+TEST(RenderCommand, AMarkerInTheDocumentsFolderStartsThePerfLog)
+{
+    const auto home = FreshTestFolder();
+    const auto vyx = home / "Documents" / "VyxFX";
+    std::filesystem::create_directories(vyx);
+    std::filesystem::create_directories(home / "config");
+    WriteTextFile(vyx / "perf_on", "");
+    const RunResult r = RunRender({"--size", "64x36", "--frames", "47", "--fps", "8", "--realtime", "--set",
+                                   "Render Scale=75%", "--out", (home / "x.png").string()},
+                                  {"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / "config").string()}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string log = ReadFile(vyx / "perf.log");
+    // The name left-aligned in 16 columns, the size as %5dx%-5d, the scale as %3.0f.
+    const std::regex line("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  Vyx Orvane        "
+                          "   64x36    scale  75%  +[0-9.]+ fps  gpu +-?[0-9.]+ ms \\(max +[0-9.]+\\)  "
+                          "cpu +[0-9.]+ ms \\(max +[0-9.]+\\)\n");
+    // One line; a second on a machine so slow that the frames took 10 s.
+    const auto lines = std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator());
+    EXPECT_GE(lines, 1) << "perf.log: " << log;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n')), static_cast<std::size_t>(lines))
+        << "every line in the stated format: " << log;
 }

@@ -13,7 +13,7 @@ TEST(RenderOptions, ReadsEveryOptionInBothSpellings)
     std::string error;
     ASSERT_TRUE(ParseRenderOptions({"--plugin", "fx.so", "--input=clip", "--size", "640x360", "--frames", "8",
         "--fps=24", "--bpm", "98.5", "--set", "Render Scale=50%", "--set=Gain=2", "--out", "frames",
-        "--sheet", "s.png", "--bench", "--no-strict"}, o, error)) << error;
+        "--sheet", "s.png", "--bench", "--realtime", "--no-strict"}, o, error)) << error;
     EXPECT_EQ(o.pluginPath, "fx.so");
     EXPECT_EQ(o.input, "clip");
     EXPECT_EQ(o.width, 640);
@@ -28,6 +28,7 @@ TEST(RenderOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_FALSE(o.OutIsFile());
     EXPECT_EQ(o.sheet, "s.png");
     EXPECT_TRUE(o.bench);
+    EXPECT_TRUE(o.realtime);
     EXPECT_FALSE(o.strict);
 }
 
