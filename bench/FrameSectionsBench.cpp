@@ -1,9 +1,12 @@
-// Times each section of the Orvane frame at the common output sizes, beside
-// a plain full-screen copy measured the same way in the same run. On a
+// Times each section of the frame at the common output sizes, beside a
+// plain full-screen copy measured the same way in the same run. On a
 // software rasteriser a timer query only times the submission, so every
 // figure is wall time around a drained pipeline (glFinish before and after).
 //
-// Usage: vyx_bench_sections [FRAMES]
+// Usage: vyx_bench_sections [FRAMES] [CASE...]
+//   cases: 720, 1080, 4k, 4k50 (Render_Scale 50%), 1080debris (Material
+//   "Auto", Debris 1), 1080memory (an effect with every kind of memory);
+//   all of them when none is named.
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "host/GLContext.h"
@@ -11,6 +14,7 @@
 #include "sdk/GLFunctions.h"
 #include "sdk/PluginMain.h"
 #include "sdk/ScopedBindings.h"
+#include "tests/support/TestEffects.h"
 
 #include "EmbeddedText.h"
 
@@ -41,24 +45,30 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The Orvane effect with its frame sections callable one by one.
-class SectionedOrvane : public Qiro_Orvane {
-public:
-    struct Times {
-        std::vector<double> stab, fields, main, blit, debris, whole;
-    };
+// The frame's sections in order, as the per-pass timer names them.
+const char* const kSections[] = {"stab", "fields", "hist", "pre", "state", "main", "blit", "debris"};
+constexpr int kSectionCount = 8;
 
+using Times = std::vector<double>[kSectionCount];
+
+// An effect with its frame sections callable one by one.
+template <class Effect>
+class Sectioned : public Effect {
+public:
     void TimeSections(const ProcessOpenGLStruct& frame, Times& times)
     {
-        FrameState state;
-        if (!BeginFrame(frame, state))
+        typename Effect::FrameState state;
+        if (!this->BeginFrame(frame, state))
             return;
-        times.stab.push_back(Milliseconds([&] { RunStabSection(state); }));
-        times.fields.push_back(Milliseconds([&] { RunFieldsSection(state); }));
-        times.main.push_back(Milliseconds([&] { RunMainSection(state); }));
-        times.blit.push_back(Milliseconds([&] { RunBlitSection(state); }));
-        times.debris.push_back(Milliseconds([&] { RunDebrisSection(state); }));
-        EndFrame(state);
+        const std::function<void()> sections[kSectionCount] = {
+            [&] { this->RunStabSection(state); },  [&] { this->RunFieldsSection(state); },
+            [&] { this->RunHistSection(state); },  [&] { this->RunPreSection(state); },
+            [&] { this->RunStateSection(state); }, [&] { this->RunMainSection(state); },
+            [&] { this->RunBlitSection(state); },  [&] { this->RunDebrisSection(state); },
+        };
+        for (int k = 0; k < kSectionCount; ++k)
+            times[k].push_back(Milliseconds(sections[k]));
+        this->EndFrame(state);
     }
 };
 
@@ -113,26 +123,47 @@ private:
     GLuint texture = 0;
 };
 
-void BenchSize(int width, int height, int frames, const std::string& renderScale, bool debris = false)
+struct BenchCase {
+    const char* name;
+    int width, height;
+    float renderScaleIndex; // 0 "Auto", 3 "50%"
+    bool debris;
+    bool memory;
+    const char* label;
+};
+
+const BenchCase kCases[] = {
+    {"720", 1280, 720, 0.0f, false, false, "Render_Scale Auto"},
+    {"1080", 1920, 1080, 0.0f, false, false, "Render_Scale Auto"},
+    {"4k", 3840, 2160, 0.0f, false, false, "Render_Scale Auto"},
+    {"4k50", 3840, 2160, 3.0f, false, false, "Render_Scale 50%"},
+    {"1080debris", 1920, 1080, 0.0f, true, false, "Material Auto, Debris 1"},
+    {"1080memory", 1920, 1080, 0.0f, false, true, "an effect with echo history, pre-pass and state"},
+};
+
+template <class Effect>
+void Bench(const BenchCase& c, int frames)
 {
-    SectionedOrvane orvane;
-    const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
-    if (vyx::SetUpInstance(orvane, viewport) != FF_SUCCESS) {
+    Sectioned<Effect> effect;
+    const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height)};
+    if (vyx::SetUpInstance(effect, viewport) != FF_SUCCESS) {
         std::fprintf(stderr, "vyx_bench_sections: the effect failed to set up\n");
         std::exit(1);
     }
-    const float scaleIndex = renderScale == "50%" ? 3.0f : 0.0f;
-    orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Render_Scale"), scaleIndex);
-    if (debris) {
-        orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Material"), 1.0f); // "Auto"
-        orvane.Parameters().SetValue(orvane.Parameters().IndexOf("Debris"), 1.0f);
+    ffglqs::ParameterRegistry& params = effect.Parameters();
+    params.SetValue(params.IndexOf("Render_Scale"), c.renderScaleIndex);
+    if (c.debris) {
+        params.SetValue(params.IndexOf("Material"), 1.0f); // "Auto"
+        params.SetValue(params.IndexOf("Debris"), 1.0f);
     }
+    if (c.memory)
+        params.SetValue(params.IndexOf("Delay"), 0.0f); // an echo capture every frame
 
-    const Output out = CreateOutput(width, height);
-    MovingSubject subject(width, height);
+    const Output out = CreateOutput(c.width, c.height);
+    MovingSubject subject(c.width, c.height);
     const GLuint input = subject.Texture();
-    FFGLTextureStruct record{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
-                             static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), input};
+    FFGLTextureStruct record{static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height),
+                             static_cast<FFUInt32>(c.width), static_cast<FFUInt32>(c.height), input};
     FFGLTextureStruct* records[1] = {&record};
     const ProcessOpenGLStruct frame{1, records, out.framebuffer};
 
@@ -142,56 +173,50 @@ void BenchSize(int width, int height, int frames, const std::string& renderScale
     quad.Initialise();
 
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
-    glViewport(0, 0, width, height);
-    SectionedOrvane::Times times;
+    glViewport(0, 0, c.width, c.height);
+    Times times;
+    std::vector<double> whole;
     std::vector<double> baseline;
     // The first frames create the targets, warm the driver up and, with
     // debris, let the pieces fill the scene.
-    const int warmUp = debris ? 10 : 2;
+    const int warmUp = c.debris ? 10 : 2;
     for (int i = 0; i < frames + warmUp; ++i) {
         subject.Show(i);
-        orvane.SetTime(i / 30.0);
+        effect.SetTime(i / 30.0);
         // The whole process call sets the SDK uniforms the sections reuse.
-        const double whole = Milliseconds([&] { orvane.ProcessOpenGL(frame); });
-        SectionedOrvane::Times sections;
-        orvane.TimeSections(frame, sections);
+        const double wholeMs = Milliseconds([&] { effect.ProcessOpenGL(frame); });
+        // A little later, so the timed sections see time pass as well: 0.02 s
+        // is the shortest echo interval, so the timed sections capture.
+        effect.SetTime(i / 30.0 + 0.02);
+        Times sections;
+        effect.TimeSections(frame, sections);
         const double copied = Milliseconds([&] {
             ffglqs::ScopedShaderBinding bind(copy.Handle());
             copy.SetSampler("src", 0);
             ffglqs::ScopedUnitTextureBinding source(0, input);
             quad.Draw();
         });
-        if (i >= warmUp) {
-            times.whole.push_back(whole);
-            baseline.push_back(copied);
-            times.stab.insert(times.stab.end(), sections.stab.begin(), sections.stab.end());
-            times.fields.insert(times.fields.end(), sections.fields.begin(), sections.fields.end());
-            times.main.insert(times.main.end(), sections.main.begin(), sections.main.end());
-            times.blit.insert(times.blit.end(), sections.blit.begin(), sections.blit.end());
-            times.debris.insert(times.debris.end(), sections.debris.begin(), sections.debris.end());
-        }
+        if (i < warmUp)
+            continue;
+        whole.push_back(wholeMs);
+        baseline.push_back(copied);
+        for (int k = 0; k < kSectionCount; ++k)
+            times[k].insert(times[k].end(), sections[k].begin(), sections[k].end());
     }
     const double copyMs = Median(baseline);
-    std::printf("%dx%d, Render_Scale %s%s, %d frames, median ms (x copy baseline %.2f ms)\n", width,
-                height, renderScale.c_str(), debris ? ", Material Auto, Debris 1" : "", frames, copyMs);
+    std::printf("%dx%d, %s, %d frames, median ms (x copy baseline %.2f ms)\n", c.width, c.height, c.label, frames,
+                copyMs);
     auto row = [copyMs](const char* name, const std::vector<double>& values) {
-        if (values.empty()) {
-            std::printf("  %-8s   not in the frame yet\n", name);
-            return;
-        }
         const double ms = Median(values);
         std::printf("  %-8s %9.2f ms  %6.2fx\n", name, ms, copyMs > 0 ? ms / copyMs : 0.0);
     };
-    row("stab", times.stab);
-    row("fields", times.fields);
-    row("main", times.main);
-    row("blit", times.blit);
-    row("debris", times.debris);
-    row("frame", times.whole);
+    for (int k = 0; k < kSectionCount; ++k)
+        row(kSections[k], times[k]);
+    row("frame", whole);
 
     quad.Release();
     copy.Release();
-    orvane.DeInitGL();
+    effect.DeInitGL();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &out.framebuffer);
     glDeleteTextures(1, &out.texture);
@@ -213,10 +238,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vyx_bench_sections: GL function %s missing\n", missing.c_str());
         return 1;
     }
-    BenchSize(1280, 720, frames, "Auto");
-    BenchSize(1920, 1080, frames, "Auto");
-    BenchSize(3840, 2160, frames, "Auto");
-    BenchSize(3840, 2160, frames, "50%");
-    BenchSize(1920, 1080, frames, "Auto", true);
+    std::vector<std::string> wanted(argv + std::min(argc, 2), argv + argc);
+    for (const BenchCase& c : kCases) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end())
+            continue;
+        if (c.memory)
+            Bench<vyx::test::MemoryEffect>(c, frames);
+        else
+            Bench<Qiro_Orvane>(c, frames);
+    }
     return 0;
 }

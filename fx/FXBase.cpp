@@ -3,6 +3,7 @@
 #include "diagnostics/PerfMonitor.h"
 #include "fx/passes/FixedPass.h"
 #include "fx/passes/MaskFieldPass.h"
+#include "fx/passes/MemoryPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
 #include "fx/physics/DebrisRenderPass.h"
@@ -30,6 +31,7 @@ FFResult FXBase::InitPasses()
         (!motionHistoryEnabled || vyx::CompileMotionProgram(motionProgram)) &&
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
+        (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
         vyx::CompilePhysicsProgram(physicsProgram) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&

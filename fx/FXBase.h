@@ -44,6 +44,10 @@ protected:
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
     void EnableState(float scale = 1.0f, int iterations = 1);
+    // Keeps the last `count` (1..4) frames of the working input at `scale`
+    // of the viewport, one captured every `interval` seconds unless the
+    // effect has a Delay parameter, which then sets the interval.
+    void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
     // Compiles the brand overlay into the main shader; the effect then feeds
     // the brand uniforms from OnBrandUniforms.
     void EnableBrand() { brandEnabled = true; }
@@ -61,6 +65,7 @@ protected:
         int viewport[4] = {0, 0, 0, 0}; // the live viewport
         float renderScale = 1.0f;
         vyx::Size renderSize;
+        int unclampedRenderHeight = 0; // before the 16-pixel floor, for the pre-pass
         vyx::Size field;
         float maskMode = 0.0f; // the Mask_Source index, or 2 for the full frame
         float lumaKey = 0.12f;
@@ -76,6 +81,9 @@ protected:
     bool BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state);
     void RunStabSection(FrameState& state);
     void RunFieldsSection(FrameState& state);
+    void RunHistSection(const FrameState& state);
+    void RunPreSection(const FrameState& state);
+    void RunStateSection(const FrameState& state);
     void RunMainSection(FrameState& state);
     void RunBlitSection(const FrameState& state);
     void RunDebrisSection(const FrameState& state);
@@ -107,6 +115,13 @@ private:
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
     void UpdatePhysics();
+    void BindMemoryInputs(const ffglqs::ShaderProgram& program, const FrameState& state) const;
+    // Makes the echo ring anew when its size changed or a slot is missing;
+    // true when it did (even if that failed: the size record is then 0).
+    bool EnsureHistoryTargets(vyx::Size size);
+    bool PreUsable() const { return preEnabled && preWidth > 0; }
+    bool StateUsable() const { return stateEnabled && stateWidth > 0; }
+    bool HistoryUsable() const { return historyCount > 0 && historyWidth > 0; }
     void ChooseOutputRoute(FrameState& state);
     void SetMainPassUniforms(const FrameState& state);
     void RestoreViewport(const FrameState& state) const;

@@ -9,6 +9,7 @@
 #include "diagnostics/PassTimer.h"
 #include "diagnostics/PerfMonitor.h"
 #include "fx/BeatClock.h"
+#include "fx/passes/MemoryPass.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "sdk/ScopedBindings.h"
 
@@ -23,8 +24,11 @@ namespace {
 constexpr int kUnitInput = 0;
 constexpr int kUnitMaskField = 1;
 constexpr int kUnitMotion = 3;
+constexpr int kUnitPre = 4;
 constexpr int kUnitPhysics = 5;
 constexpr int kUnitReveal = 6;
+constexpr int kUnitState = 8;
+constexpr int kUnitEcho = 9; // to 12, newest first
 
 } // namespace
 
@@ -37,11 +41,12 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     RunStabSection(state);
     TimeSection(vyx::kPassFields);
     RunFieldsSection(state);
-    // "hist", "pre", "state": the effect memory passes run here when an
-    // effect switches them on.
     TimeSection(vyx::kPassHist);
+    RunHistSection(state);
     TimeSection(vyx::kPassPre);
+    RunPreSection(state);
     TimeSection(vyx::kPassState);
+    RunStateSection(state);
     TimeSection(vyx::kPassMain);
     RunMainSection(state);
     TimeSection(vyx::kPassBlit);
@@ -79,7 +84,9 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     glGetIntegerv(GL_VIEWPORT, state.viewport);
     vyx::BeginPerfFrame(perf);
     state.renderScale = ComputeRenderScale(state.viewport[2], state.viewport[3]);
-    state.renderSize = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale).size;
+    const vyx::RenderSize render = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale);
+    state.renderSize = render.size;
+    state.unclampedRenderHeight = render.unclampedHeight;
 
     state.beatClock = vyx::AdvanceBeatClock(barsElapsed, lastBarPhase, BarPhase());
     return true;
@@ -116,6 +123,26 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
     program.SetSampler("physField", kUnitPhysics);
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         program.SetSampler("revealField", kUnitReveal);
+    if (PreUsable()) {
+        program.SetSampler("preTex", kUnitPre);
+        program.SetVec2("preTexel", 1.0f / static_cast<float>(preWidth), 1.0f / static_cast<float>(preHeight));
+    }
+    if (StateUsable()) {
+        program.SetSampler("stateTex", kUnitState);
+        program.SetVec2("stateTexel", 1.0f / static_cast<float>(stateWidth), 1.0f / static_cast<float>(stateHeight));
+        program.SetFloat("stateDt", stateTimeStep);
+    }
+    if (HistoryUsable()) {
+        static const char* const samplers[4] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+        float ages[4];
+        for (int i = 0; i < 4; ++i) {
+            program.SetSampler(samplers[i], kUnitEcho + i);
+            const int slot = vyx::EchoSlot(historyHead, historyCount, i);
+            ages[i] = static_cast<float>(std::max(HostTime() - captureTimes[slot], 0.0));
+        }
+        program.SetVec4("echoAge", ages[0], ages[1], ages[2], ages[3]);
+        program.SetInt("echoCount", historyCount);
+    }
 }
 
 void FXBase::RunMainSection(FrameState& state)
@@ -142,6 +169,20 @@ void FXBase::RunMainSection(FrameState& state)
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+    // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
+    // array's last element ends first, so it holds unit 9.
+    std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];
+    if (HistoryUsable())
+        for (int k = 0; k < 4; ++k) {
+            const int i = 3 - k;
+            echoes[k].emplace(kUnitEcho + i, historyTargets[vyx::EchoSlot(historyHead, historyCount, i)].Texture());
+        }
+    std::optional<ffglqs::ScopedUnitTextureBinding> memory;
+    if (StateUsable())
+        memory.emplace(kUnitState, stateTargets[stateIndex].Texture());
+    std::optional<ffglqs::ScopedUnitTextureBinding> pre;
+    if (PreUsable())
+        pre.emplace(kUnitPre, preTarget.Texture());
 
     if (brandEnabled)
         OnBrandUniforms(MainProgram().Handle());

@@ -46,7 +46,14 @@ void FXBase::EnableState(float scale, int iterations)
 {
     stateEnabled = true;
     stateScale = scale;
-    stateIterations = iterations;
+    stateIterations = std::max(1, iterations);
+}
+
+void FXBase::EnableHistory(int count, float scale, float interval)
+{
+    historyCount = std::clamp(count, 1, 4);
+    historyScale = scale;
+    historyInterval = interval;
 }
 
 void FXBase::AssembleSources(const std::string& effectBody, bool make3D)

@@ -56,11 +56,11 @@ Size InputStableSize(int hardwareWidth, int hardwareHeight, float renderScale, S
     return size;
 }
 
-Size CappedFractionalSize(int viewportWidth, int viewportHeight, float fraction)
+Size MemoryTargetSize(int baseWidth, int baseHeight, double scale, double budget)
 {
-    int w = std::max(8, RoundHalfAway(static_cast<double>(viewportWidth) * fraction));
-    int h = std::max(8, RoundHalfAway(static_cast<double>(viewportHeight) * fraction));
-    const double excess = static_cast<double>(w) * h / 2073600.0; // 1920 x 1080
+    int w = std::max(8, RoundHalfAway(static_cast<double>(baseWidth) * scale));
+    int h = std::max(8, RoundHalfAway(static_cast<double>(baseHeight) * scale));
+    const double excess = static_cast<double>(w) * h / budget;
     if (excess > 1.0) {
         // The tiny bias keeps an exact result such as 1440 from truncating
         // to 1439 through the rounding of the square root.
@@ -69,6 +69,19 @@ Size CappedFractionalSize(int viewportWidth, int viewportHeight, float fraction)
         h = std::max(8, static_cast<int>(h * k + 1e-9));
     }
     return {w, h};
+}
+
+Size CappedFractionalSize(int viewportWidth, int viewportHeight, float fraction)
+{
+    return MemoryTargetSize(viewportWidth, viewportHeight, fraction, 2073600.0); // 1920 x 1080
+}
+
+Size PreTargetSize(Size renderSize, int unclampedHeight, float preScale, double pixelBudget)
+{
+    const double height = unclampedHeight;
+    const double scale = height > 720.0 ? std::max(static_cast<double>(preScale), 720.0 / height)
+                                        : std::max(static_cast<double>(preScale), 1.0);
+    return MemoryTargetSize(renderSize.width, renderSize.height, scale, std::max(4096.0, pixelBudget));
 }
 
 } // namespace vyx

@@ -38,8 +38,18 @@ RenderSize ScaledRenderSize(int viewportWidth, int viewportHeight, float scale);
 // no larger than the render size when rendering below full scale.
 Size InputStableSize(int hardwareWidth, int hardwareHeight, float renderScale, Size renderSize);
 
+// The effect memory's size rule: `scale` of the base size, at least 8 per
+// side, scaled down keeping its aspect to at most `budget` pixels.
+Size MemoryTargetSize(int baseWidth, int baseHeight, double scale, double budget);
+
 // Fraction `fraction` of the viewport, at least 8 per side, scaled down to
-// the pixel count of 1920 x 1080 when larger.
+// the pixel count of 1920 x 1080 when larger: the echo history and the state.
 Size CappedFractionalSize(int viewportWidth, int viewportHeight, float fraction);
+
+// The pre-pass: `preScale` of the render size, but never below 720 lines
+// when the render is taller (and the full render size at 720 lines or
+// less), within `pixelBudget` pixels (at least 4096). `unclampedHeight` is
+// the render height before its 16-pixel floor.
+Size PreTargetSize(Size renderSize, int unclampedHeight, float preScale, double pixelBudget);
 
 } // namespace vyx

@@ -87,6 +87,20 @@ void Plugin::SetStandardUniforms()
             glUniform1f(parameterLocations[i], params.At(static_cast<int>(i))->value);
 }
 
+void Plugin::SetHostUniforms(const ShaderProgram& program) const
+{
+    const FFGLViewportStruct& vp = Viewport();
+    program.SetFloat("time", time);
+    program.SetFloat("deltaTime", deltaTime);
+    program.SetInt("frame", frame);
+    program.SetVec2("resolution", static_cast<float>(vp.width), static_cast<float>(vp.height));
+    program.SetFloat("bpm", Bpm());
+    program.SetFloat("phase", BarPhase());
+    const ParameterRegistry& params = Parameters();
+    for (int i = 0; i < params.Count(); ++i)
+        program.SetFloat(params.At(i)->name, params.At(i)->value);
+}
+
 void Plugin::CacheParameterLocations()
 {
     const ParameterRegistry& params = Parameters();

@@ -44,6 +44,9 @@ protected:
     // Composes a source like the main one and compiles it with the vertex
     // shader, for variant programs of the same effect.
     bool CompileComposed(ShaderProgram& program, std::string_view source) const;
+    // Sets on a bound variant program what the main program gets before
+    // every frame: the standard uniforms and one per parameter.
+    void SetHostUniforms(const ShaderProgram& program) const;
 
     int AddRangeParam(std::string name, float minimum, float maximum, float defaultValue);
     int AddOptionParam(std::string name, std::vector<std::string> labels, int defaultIndex);

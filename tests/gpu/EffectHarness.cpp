@@ -192,3 +192,39 @@ std::vector<const ffglqs::RenderTarget*> FXBaseInspector::DebrisTargets(const FX
     }
     return targets;
 }
+
+vyx::test::FXBaseMemoryView FXBaseInspector::Memory(const FXBase& fx)
+{
+    return {fx.historyHead,
+            fx.historyWidth,
+            fx.historyHeight,
+            fx.lastCaptureTime,
+            {fx.captureTimes[0], fx.captureTimes[1], fx.captureTimes[2], fx.captureTimes[3]},
+            fx.preWidth,
+            fx.preHeight,
+            fx.stateWidth,
+            fx.stateHeight,
+            fx.stateIndex,
+            fx.stateTimeStep,
+            fx.lastStateTime};
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::HistoryTarget(const FXBase& fx, int slot)
+{
+    return fx.historyTargets[slot];
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::PreTarget(const FXBase& fx)
+{
+    return fx.preTarget;
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::StateTarget(const FXBase& fx, int slot)
+{
+    return fx.stateTargets[slot];
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::CurrentStateTarget(const FXBase& fx)
+{
+    return fx.stateTargets[fx.stateIndex];
+}

@@ -31,6 +31,19 @@ struct FXBaseInspectorView {
     int debrisIndex;
 };
 
+// The effect memory's bookkeeping: echo ring, pre-pass and state passes.
+struct FXBaseMemoryView {
+    int historyHead;
+    int historyWidth, historyHeight;
+    double lastCaptureTime;
+    double captureTimes[4];
+    int preWidth, preHeight;
+    int stateWidth, stateHeight;
+    int stateIndex;
+    float stateTimeStep;
+    double lastStateTime;
+};
+
 class EffectHarness {
 public:
     // Output framebuffer of outWidth x outHeight (RGBA8); the viewport the
@@ -80,4 +93,10 @@ struct FXBaseInspector {
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);
+    static vyx::test::FXBaseMemoryView Memory(const FXBase& fx);
+    static const ffglqs::RenderTarget& HistoryTarget(const FXBase& fx, int slot);
+    static const ffglqs::RenderTarget& PreTarget(const FXBase& fx);
+    static const ffglqs::RenderTarget& StateTarget(const FXBase& fx, int slot);
+    // The state the main pass reads: the result of the last state pass.
+    static const ffglqs::RenderTarget& CurrentStateTarget(const FXBase& fx);
 };

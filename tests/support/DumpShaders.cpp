@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         {"pass_input_stable", vyx::text::fx_passes_input_stable},
         {"pass_field_stable", vyx::text::fx_passes_field_stable},
         {"pass_reveal", vyx::text::fx_passes_reveal},
+        {"pass_history_capture", vyx::text::fx_passes_history_capture},
         {"pass_physics", vyx::text::fx_physics_physics},
         {"pass_debris_sim", vyx::text::fx_physics_debris_sim},
         {"pass_debris_atlas", vyx::text::fx_physics_debris_atlas},
@@ -73,6 +74,11 @@ int main(int argc, char** argv)
         ok = ok && WritePassProgram(folder, name + "_tiled", vyx::DebrisRenderSource(shape, true));
         ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, false));
     }
+
+    vyx::test::MemoryEffect memory;
+    ok = ok && WriteProgram(folder, "memory_main", memory, memory.FragmentShader());
+    ok = ok && WriteProgram(folder, "memory_pre", memory, memory.PreSource());
+    ok = ok && WriteProgram(folder, "memory_state", memory, memory.StateSource());
 
     for (const vyx::test::SwitchCombo& combo : vyx::test::AllSwitchCombos()) {
         vyx::test::SwitchEffect effect(combo, true, true);

@@ -27,6 +27,25 @@ void main()
 }
 )";
 
+const char* const kMemoryBody = R"(
+vec4 fxPre( vec2 uv ) { return vec4( field( uv ).g, uv, 1.0 ); }
+vec4 fxState( vec2 uv )
+{
+	float kept = stateAt( uv ).r * pow( Trail, stateDt * 60.0 );
+	return vec4( max( srcPM( uv ).a, kept ), float( stateIter ), stateDt, 1.0 );
+}
+void main()
+{
+	vec2 uv = i_uv / maxUV;
+	vec4 src = srcPM( uv );
+	float trail = stateAt( uv ).r;
+	float echo = echoAt( 3, uv ).a;
+	vec3 behind = vec3( 0.8 * trail, 0.6 * echo, 0.0 );
+	float cover = max( trail, echo );
+	fragColor = safePM( src + vec4( behind, cover ) * ( 1.0 - src.a ) );
+}
+)";
+
 } // namespace
 
 std::string SwitchCombo::Name() const
@@ -59,6 +78,20 @@ SwitchEffect::SwitchEffect(const SwitchCombo& combo, bool withPre, bool withStat
     if (withState)
         EnableState();
     SetupEffect(combo.genericInertia ? kBody : kInertiaBody, combo.make3D, 0, 0);
+}
+
+MemoryEffect::MemoryEffect(const Settings& settings)
+{
+    AddRangeParam("Trail", 0.0f, 1.0f, 0.92f);
+    if (settings.withDelay)
+        AddRangeParam("Delay", 0.0f, 1.0f, 0.1f);
+    if (settings.historyCount > 0)
+        EnableHistory(settings.historyCount, settings.historyScale, 0.1f);
+    if (settings.pre)
+        EnablePre(0.5f, 1036800.0, settings.fixedPreWidth, settings.fixedPreHeight);
+    if (settings.state)
+        EnableState(1.0f, settings.stateIterations);
+    SetupEffect(kMemoryBody, false, 0, 0);
 }
 
 } // namespace vyx::test

@@ -80,6 +80,62 @@ TEST(TargetSizesTest, CappedFractionalSizeStopsAtTheFullHDPixelCount)
     EXPECT_NEAR(static_cast<double>(wide.width) / wide.height, 7680.0 / 2160.0, 0.01);
 }
 
+struct MemorySizeCase {
+    int width, height;
+    double scale, budget;
+    Size size;
+};
+
+// Scale, round half away, floor each side at 8, then shrink both sides by
+// one factor (truncating) until the budget holds: the aspect survives the
+// cap, and the floor wins over the budget.
+TEST(TargetSizesTest, MemoryTargetSizeKeepsTheAspectUnderTheBudget)
+{
+    const MemorySizeCase cases[] = {
+        {1920, 1080, 0.5, 2073600.0, {960, 540}},
+        {101, 33, 0.5, 1e9, {51, 17}},            // 50.5 and 16.5 round up
+        {1920, 1080, 1.0, 2073600.0, {1920, 1080}}, // exactly the budget: kept
+        {1921, 1080, 1.0, 2073600.0, {1920, 1079}}, // truncated, not rounded
+        {3840, 2160, 1.0, 2073600.0, {1920, 1080}},
+        {7680, 2160, 1.0, 2073600.0, {2715, 763}},
+        {4096, 4096, 0.5, 2073600.0, {1440, 1440}},
+        {10, 10, 0.1, 2073600.0, {8, 8}},
+        {4000, 10, 1.0, 4096.0, {1280, 8}}, // the floor, even past the budget
+    };
+    for (const MemorySizeCase& c : cases) {
+        const Size size = MemoryTargetSize(c.width, c.height, c.scale, c.budget);
+        EXPECT_EQ(size, c.size) << c.width << "x" << c.height << " at " << c.scale << ": " << size.width
+                                << "x" << size.height;
+    }
+}
+
+struct PreSizeCase {
+    const char* name;
+    Size render;
+    float preScale;
+    double budget;
+    Size size;
+};
+
+TEST(TargetSizesTest, PreTargetKeeps720LinesAndTheFullSizeBelow)
+{
+    const PreSizeCase cases[] = {
+        {"1080_lines_floor_720", {1920, 1080}, 0.5f, 1036800.0, {1280, 720}},
+        {"2000_lines_floor_720", {1000, 2000}, 0.25f, 4e6, {360, 720}},
+        {"721_lines_floor_720", {1280, 721}, 0.5f, 1036800.0, {1278, 720}},
+        {"scale_above_floor", {1920, 1080}, 0.8f, 4e6, {1536, 864}},
+        {"2160_lines_budget", {3840, 2160}, 0.5f, 1036800.0, {1357, 763}},
+        {"720_lines_full_size", {1280, 720}, 0.5f, 1036800.0, {1280, 720}},
+        {"360_lines_full_size", {640, 360}, 0.25f, 1036800.0, {640, 360}},
+        {"budget_at_least_4096", {640, 360}, 0.5f, 100.0, {85, 48}},
+        {"budget_zero", {640, 360}, 0.5f, 0.0, {85, 48}},
+    };
+    for (const PreSizeCase& c : cases) {
+        const Size size = PreTargetSize(c.render, c.render.height, c.preScale, c.budget);
+        EXPECT_EQ(size, c.size) << c.name << ": " << size.width << "x" << size.height;
+    }
+}
+
 struct BeatCase {
     std::vector<float> phases;
     std::vector<float> clocks;

@@ -1,0 +1,197 @@
+// Effect memory, for effects that switch it on: "hist" keeps a ring of past
+// input frames, "pre" draws the smooth, expensive part of a look once at a
+// reduced size, "state" updates a texture from its own previous value. Each
+// does nothing, not even a binding, for an effect that leaves it off.
+
+#include "fx/FXBase.h"
+
+#include "fx/passes/MemoryPass.h"
+#include "sdk/ScopedBindings.h"
+
+#include <algorithm>
+#include <optional>
+
+using namespace vyxgl;
+
+namespace {
+
+constexpr int kUnitInput = 0;
+constexpr int kUnitMaskField = 1;
+constexpr int kUnitMotion = 3;
+constexpr int kUnitPre = 4;
+constexpr int kUnitPhysics = 5;
+constexpr int kUnitState = 8;
+
+// Releases and creates; false leaves the target empty.
+bool Recreate(ffglqs::RenderTarget& target, vyx::Size size, GLenum format)
+{
+    target.Release();
+    return target.Create(size.width, size.height, format);
+}
+
+void ClearToZero(const ffglqs::RenderTarget& target)
+{
+    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
+    glViewport(0, 0, target.Width(), target.Height());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+} // namespace
+
+bool FXBase::EnsureHistoryTargets(vyx::Size size)
+{
+    bool complete = size.width == historyWidth && size.height == historyHeight;
+    for (int slot = 0; slot < historyCount; ++slot)
+        complete = complete && historyTargets[slot].Exists();
+    if (complete)
+        return false; // nothing new
+    for (ffglqs::RenderTarget& target : historyTargets)
+        target.Release();
+    historyWidth = historyHeight = 0;
+    for (int slot = 0; slot < historyCount; ++slot)
+        if (!Recreate(historyTargets[slot], size, GL_RGBA8))
+            return true;
+    historyWidth = size.width;
+    historyHeight = size.height;
+    return true;
+}
+
+void FXBase::RunHistSection(const FrameState& state)
+{
+    if (historyCount <= 0)
+        return;
+    const bool recreated = EnsureHistoryTargets(
+        vyx::CappedFractionalSize(state.viewport[2], state.viewport[3], historyScale));
+    if (historyWidth <= 0)
+        return; // not created: skipped this frame, tried again next frame
+    const ffglqs::ParameterRegistry& params = Parameters();
+    const double now = HostTime();
+    const double interval =
+        vyx::EchoInterval(params.Contains("Delay"), params.ValueOr("Delay", 0.0f), historyInterval);
+    const bool restart = vyx::EchoRestarts(lastCaptureTime, now, recreated);
+    if (!restart && now - lastCaptureTime < interval)
+        return;
+
+    // A restart fills every slot with this frame; otherwise the oldest slot
+    // takes it.
+    const int first = restart ? 0 : historyHead;
+    const int last = restart ? historyCount - 1 : historyHead;
+    for (int slot = first; slot <= last; ++slot) {
+        vyx::DrawHistoryCapture(historyCaptureProgram, Quad(), historyTargets[slot], state.workingInput,
+                                state.maxU, state.maxV);
+        captureTimes[slot] = now;
+    }
+    historyHead = restart ? 0 : (historyHead + 1) % historyCount;
+    lastCaptureTime = now;
+    RestoreViewport(state);
+}
+
+// What the memory passes see besides their own target, on the units the
+// main pass uses: the working input, the mask field, the motion history,
+// the physics field and, for the state passes, the pre-pass result.
+void FXBase::BindMemoryInputs(const ffglqs::ShaderProgram& program, const FrameState& state) const
+{
+    SetHostUniforms(program);
+    program.SetSampler("inputTexture", kUnitInput);
+    program.SetVec2("maxUV", state.maxU, state.maxV);
+    program.SetSampler("maskField", kUnitMaskField);
+    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
+                    1.0f / static_cast<float>(state.field.height));
+    program.SetFloat("beatClock", state.beatClock);
+    if (motionHistoryEnabled)
+        program.SetSampler("motionField", kUnitMotion);
+    program.SetSampler("physField", kUnitPhysics);
+}
+
+void FXBase::RunPreSection(const FrameState& state)
+{
+    if (!preEnabled)
+        return;
+    const bool fixed = preFixedSize[0] > 0;
+    const vyx::Size size = fixed ? vyx::Size{preFixedSize[0], std::max(1, preFixedSize[1])}
+                                 : vyx::PreTargetSize(state.renderSize, state.unclampedRenderHeight, preScale,
+                                                      prePixelBudget);
+    if (size.width != preWidth || size.height != preHeight || !preTarget.Exists()) {
+        const bool created = Recreate(preTarget, size, fixed ? GL_RGBA32F : GL_RGBA16F);
+        preWidth = created ? size.width : 0;
+        preHeight = created ? size.height : 0;
+    }
+    if (preWidth <= 0)
+        return;
+
+    ffglqs::ScopedFBOBinding bindTarget(preTarget.Framebuffer());
+    glViewport(0, 0, preWidth, preHeight);
+    ffglqs::ScopedShaderBinding bindProgram(preProgram.Handle());
+    BindMemoryInputs(preProgram, state);
+    // The look's resolution is the main pass's, whatever size the pre-pass has.
+    preProgram.SetVec2("resolution", static_cast<float>(state.renderSize.width),
+                       static_cast<float>(state.renderSize.height));
+    preProgram.SetVec2("preTexel", 1.0f / static_cast<float>(preWidth), 1.0f / static_cast<float>(preHeight));
+    ffglqs::ScopedUnitTextureBinding input(kUnitInput, state.workingInput);
+    ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldStableTargets[fieldStableIndex].Texture());
+    std::optional<ffglqs::ScopedUnitTextureBinding> motion;
+    if (motionHistoryEnabled)
+        motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
+    ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+    Quad().Draw();
+    RestoreViewport(state);
+}
+
+void FXBase::RunStateSection(const FrameState& state)
+{
+    if (!stateEnabled)
+        return;
+    const vyx::Size size = vyx::CappedFractionalSize(state.viewport[2], state.viewport[3], stateScale);
+    bool recreated = false;
+    if (size.width != stateWidth || size.height != stateHeight || !stateTargets[0].Exists() ||
+        !stateTargets[1].Exists()) {
+        recreated = Recreate(stateTargets[0], size, GL_RGBA16F) && Recreate(stateTargets[1], size, GL_RGBA16F);
+        stateWidth = recreated ? size.width : 0;
+        stateHeight = recreated ? size.height : 0;
+    }
+    const double now = HostTime();
+    const vyx::StateStep step = vyx::AdvanceStateTime(lastStateTime, now, recreated);
+    lastStateTime = now; // also when the targets could not be made
+    if (stateWidth <= 0)
+        return;
+    stateTimeStep = step.dt;
+    if (step.restart) {
+        ClearToZero(stateTargets[0]);
+        ClearToZero(stateTargets[1]);
+    }
+
+    const bool withPre = preEnabled && preWidth > 0;
+    for (int iteration = 0; iteration < stateIterations; ++iteration) {
+        ffglqs::ScopedFBOBinding bindTarget(stateTargets[stateIndex ^ 1].Framebuffer());
+        glViewport(0, 0, stateWidth, stateHeight);
+        ffglqs::ScopedShaderBinding bindProgram(stateProgram.Handle());
+        BindMemoryInputs(stateProgram, state);
+        // The state's resolution is the viewport's, not its own or the render size.
+        stateProgram.SetVec2("resolution", static_cast<float>(state.viewport[2]),
+                             static_cast<float>(state.viewport[3]));
+        stateProgram.SetInt("stateIter", iteration);
+        stateProgram.SetSampler("stateTex", kUnitState);
+        stateProgram.SetVec2("stateTexel", 1.0f / static_cast<float>(stateWidth),
+                             1.0f / static_cast<float>(stateHeight));
+        stateProgram.SetFloat("stateDt", stateTimeStep);
+        if (withPre) {
+            stateProgram.SetSampler("preTex", kUnitPre);
+            stateProgram.SetVec2("preTexel", 1.0f / static_cast<float>(preWidth),
+                                 1.0f / static_cast<float>(preHeight));
+        }
+        ffglqs::ScopedUnitTextureBinding input(kUnitInput, state.workingInput);
+        ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldStableTargets[fieldStableIndex].Texture());
+        std::optional<ffglqs::ScopedUnitTextureBinding> motion;
+        if (motionHistoryEnabled)
+            motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
+        std::optional<ffglqs::ScopedUnitTextureBinding> pre;
+        if (withPre)
+            pre.emplace(kUnitPre, preTarget.Texture());
+        ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+        ffglqs::ScopedUnitTextureBinding current(kUnitState, stateTargets[stateIndex].Texture());
+        Quad().Draw();
+        stateIndex ^= 1;
+    }
+    RestoreViewport(state);
+}

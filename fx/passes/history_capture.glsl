@@ -1,0 +1,13 @@
+#version 410 core
+// One frame of the echo history: the working input's visible picture,
+// stretched over the whole history target.
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D inputTexture;
+uniform vec2 maxUV; // share of the input texture that holds the picture
+
+void main()
+{
+	fragColor = texture( inputTexture, uv * maxUV );
+}
