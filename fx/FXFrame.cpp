@@ -59,14 +59,22 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
 
 bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
 {
-    // No input: failure, and nothing is drawn, counted or timed.
+    // No input: failure, and nothing is drawn, counted or timed. A name that
+    // is not a texture, or a picture with no pixels, is no input either:
+    // binding such a name would leave a GL error for the host.
     if (frame.numInputTextures == 0 || !frame.inputTextures || !frame.inputTextures[0])
         return false;
     const FFGLTextureStruct& input = *frame.inputTextures[0];
-    state.maxU = static_cast<float>(input.Width) / static_cast<float>(std::max(1u, input.HardwareWidth));
-    state.maxV = static_cast<float>(input.Height) / static_cast<float>(std::max(1u, input.HardwareHeight));
+    if (input.Width == 0 || input.Height == 0 || input.HardwareWidth == 0 || input.HardwareHeight == 0 ||
+        !glIsTexture(input.Handle))
+        return false;
+    // A visible size beyond the allocated one would read past the texture.
+    state.maxU = std::min(1.0f, static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth));
+    state.maxV = std::min(1.0f, static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight));
     state.hostInput = input.Handle;
-    state.inputHardware = {static_cast<int>(input.HardwareWidth), static_cast<int>(input.HardwareHeight)};
+    constexpr FFUInt32 kLargest = 1u << 30; // far beyond any GL texture, and still an int
+    state.inputHardware = {static_cast<int>(std::min(input.HardwareWidth, kLargest)),
+                           static_cast<int>(std::min(input.HardwareHeight, kLargest))};
     state.workingInput = input.Handle;
 
     // The field follows the viewport the SDK holds; without it no pass runs.

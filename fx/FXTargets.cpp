@@ -197,6 +197,6 @@ float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const
 {
     const ffglqs::ParameterRegistry& params = Parameters();
     const int index = params.IndexOf("Render_Scale");
-    const float value = index >= 0 ? params.At(index)->value : 0.0f;
+    const float value = index >= 0 ? params.UsableValue(index) : 0.0f;
     return vyx::RenderScale(index >= 0, value, viewportWidth, viewportHeight);
 }

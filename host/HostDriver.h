@@ -46,6 +46,9 @@ struct FrameRequest {
     float barPhase = 0;
     float clearColour[4] = {0, 0, 0, 0}; // the output before the plugin draws
     bool timed = false;           // drain the pipeline around the call and time it
+    // The input record exactly as sent, instead of the uploaded picture's:
+    // a careless or hostile host's texture name and sizes, for tests.
+    std::optional<FFGLTextureStruct> record;
 };
 
 class HostDriver {
@@ -82,6 +85,8 @@ public:
     // The parameter whose name or display name is `name`, or nullptr.
     const ParameterDescription* FindParameter(const std::string& name) const;
     FFInstanceID Instance() const { return instance_; }
+    // The record of the input texture as the last frame uploaded it.
+    FFGLTextureStruct InputRecord() const { return input_.Record(); }
 
     // ---- One thin typed call per function code --------------------------
     // Pointer-returning queries give nullptr / nullopt when the plugin fails

@@ -144,7 +144,7 @@ CallReport HostDriver::ProcessFrame(const FrameRequest& request, Image* output)
         SetTime(request.time);
     SetBeatInfo(request.bpm, request.barPhase);
 
-    FFGLTextureStruct record = input_.Record();
+    FFGLTextureStruct record = request.record ? *request.record : input_.Record();
     FFGLTextureStruct* records[1] = {&record};
     ProcessOpenGLStruct frame{};
     frame.HostFBO = output_.Framebuffer();

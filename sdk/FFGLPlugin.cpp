@@ -84,7 +84,7 @@ void Plugin::SetStandardUniforms()
     const ParameterRegistry& params = Parameters();
     for (size_t i = 0; i < parameterLocations.size(); ++i)
         if (parameterLocations[i] >= 0)
-            glUniform1f(parameterLocations[i], params.At(static_cast<int>(i))->value);
+            glUniform1f(parameterLocations[i], params.UsableValue(static_cast<int>(i)));
 }
 
 void Plugin::SetHostUniforms(const ShaderProgram& program) const
@@ -98,7 +98,7 @@ void Plugin::SetHostUniforms(const ShaderProgram& program) const
     program.SetFloat("phase", BarPhase());
     const ParameterRegistry& params = Parameters();
     for (int i = 0; i < params.Count(); ++i)
-        program.SetFloat(params.At(i)->name, params.At(i)->value);
+        program.SetFloat(params.At(i)->name, params.UsableValue(i));
 }
 
 void Plugin::CacheParameterLocations()

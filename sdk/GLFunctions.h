@@ -101,6 +101,7 @@ typedef std::uint64_t GLuint64;
     X(void, glActiveTexture, (GLenum texture))                                                     \
     X(void, glBindTexture, (GLenum target, GLuint texture))                                        \
     X(void, glGenTextures, (GLsizei n, GLuint * textures))                                         \
+    X(GLboolean, glIsTexture, (GLuint texture))                                                    \
     X(void, glDeleteTextures, (GLsizei n, const GLuint* textures))                                 \
     X(void, glTexImage2D, (GLenum target, GLint level, GLint internalformat, GLsizei w, GLsizei h, \
                            GLint border, GLenum format, GLenum type, const void* pixels))          \

@@ -54,10 +54,20 @@ int ParameterRegistry::IndexOf(std::string_view name) const
     return found == byName.end() ? -1 : found->second;
 }
 
+float ParameterRegistry::UsableValue(int index) const
+{
+    const Parameter* p = At(index);
+    if (p == nullptr)
+        return 0.0f;
+    if (std::isnan(p->value))
+        return p->defaultValue;
+    return std::fmin(std::fmax(p->value, p->minimum), p->maximum);
+}
+
 float ParameterRegistry::ValueOr(std::string_view name, float fallback) const
 {
     const int index = IndexOf(name);
-    return index < 0 ? fallback : params[static_cast<size_t>(index)].value;
+    return index < 0 ? fallback : UsableValue(index);
 }
 
 bool ParameterRegistry::SetValue(int index, float value)

@@ -35,12 +35,19 @@ public:
     int IndexOf(std::string_view name) const; // -1 when absent
     bool Contains(std::string_view name) const { return IndexOf(name) >= 0; }
 
-    // The current value of the named parameter, or `fallback` when the list
+    // The value the effect works with: a range value as the host stored it,
+    // but never outside its range (a value beyond it is clamped, one that
+    // is no number gives the default), so no shader and no pass ever sees
+    // NaN, infinity or a weight it was not made for.
+    float UsableValue(int index) const;
+
+    // The usable value of the named parameter, or `fallback` when the list
     // has no parameter of that exact name.
     float ValueOr(std::string_view name, float fallback) const;
 
-    // Stores a host value. Range values are kept as given; an option value
-    // that is not a valid label index is stored as 0, the first label.
+    // Stores a host value. Range values are kept as given (the host reads
+    // them back); an option value that is not a valid label index is stored
+    // as 0, the first label.
     bool SetValue(int index, float value);
     void ResetToDefaults();
     bool SetDisplayName(int index, std::string displayName);

@@ -263,7 +263,8 @@ FFMixed InstanceCall(CFFGLPlugin& instance, FFUInt32 code, FFMixed input)
         return p ? WriteString(request, p->displayName) : Result(FF_FAIL);
     }
     case FF_GET_INPUT_STATUS:
-        return Result(static_cast<int>(index) < instance.MaxInputs() ? FF_INPUT_INUSE : FF_FAIL);
+        // Compared unsigned: an index of 2^31 or more is no input either.
+        return Result(index < static_cast<FFUInt32>(std::max(0, instance.MaxInputs())) ? FF_INPUT_INUSE : FF_FAIL);
     case FF_SET_TIME: {
         auto* seconds = static_cast<const double*>(input.PointerValue);
         if (!seconds)

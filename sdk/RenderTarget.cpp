@@ -10,12 +10,26 @@ bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
 {
     if (framebuffer != 0 || newWidth <= 0 || newHeight <= 0)
         return false;
+    // A size beyond the driver's limit would leave GL_INVALID_VALUE for the
+    // host, and some drivers fall over trying: refused before asking.
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    if (newWidth > limit || newHeight > limit)
+        return false;
 
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     const GLenum type = newFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(newFormat), newWidth, newHeight, 0, GL_RGBA,
                  type, nullptr);
+    // Within the limit the allocation itself can still fail (out of memory);
+    // the error is ours to take, not the host's to find.
+    if (glGetError() != GL_NO_ERROR) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &texture);
+        texture = 0;
+        return false;
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -200,7 +200,10 @@ vec2 fxInputCoord( vec2 p )
     vec2 h = 0.5 / vec2( max( textureSize( inputTexture, 0 ), ivec2( 1 ) ) );
     return clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) );
 }
-vec4 srcPM( vec2 p ) { return texture( inputTexture, fxInputCoord( p ) ); }
+vec4 safePM( vec4 c );
+// The host's picture, never handed on invalid (a texel that is no number,
+// or colour above alpha, as a hostile host may send).
+vec4 srcPM( vec2 p ) { return safePM( texture( inputTexture, fxInputCoord( p ) ) ); }
 // Straight colour; nearly transparent pixels give black instead of a blown-up division.
 vec3 srcRGB( vec2 p )
 {

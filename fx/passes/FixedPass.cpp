@@ -13,6 +13,16 @@ bool CompileFixedPass(ffglqs::ShaderProgram& program, std::string_view fragmentT
     return program.Compile(std::string(text::fx_fullscreen_vertex), std::string(fragmentText));
 }
 
+std::string WithPictureGuard(std::string_view fragmentText)
+{
+    const std::size_t lineEnd = fragmentText.find('\n');
+    const std::size_t split = lineEnd == std::string_view::npos ? fragmentText.size() : lineEnd + 1;
+    std::string text(fragmentText.substr(0, split));
+    text += text::fx_passes_picture_guard;
+    text += fragmentText.substr(split);
+    return text;
+}
+
 FixedPassDraw::FixedPassDraw(const ffglqs::ShaderProgram& program, const ffglqs::RenderTarget& target,
                              std::initializer_list<GLuint> textures)
 {

@@ -11,11 +11,16 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vyx {
 
 bool CompileFixedPass(ffglqs::ShaderProgram& program, std::string_view fragmentText);
+
+// A pass that reads the host's picture gets fxCleanPM, the guard against
+// texels that are no number or colour above alpha, after its version line.
+std::string WithPictureGuard(std::string_view fragmentText);
 
 // For the length of a scope: `target` bound for drawing with the viewport
 // over all of it, `program` bound, and `textures` on units 0, 1, 2, ... in

@@ -1,5 +1,7 @@
 #include "fx/passes/MaskFieldPass.h"
 
+#include "fx/passes/FixedPass.h"
+
 #include "EmbeddedText.h"
 #include "sdk/ScopedBindings.h"
 
@@ -50,7 +52,7 @@ bool CompileMaskFieldPrograms(ffglqs::ShaderProgram& maskFieldProgram,
                               ffglqs::ShaderProgram& blurProgram)
 {
     const std::string vertex(text::fx_fullscreen_vertex);
-    return maskFieldProgram.Compile(vertex, std::string(text::fx_passes_mask_field)) &&
+    return maskFieldProgram.Compile(vertex, WithPictureGuard(text::fx_passes_mask_field)) &&
            blurProgram.Compile(vertex, std::string(text::fx_passes_blur));
 }
 

@@ -38,7 +38,7 @@ StateStep AdvanceStateTime(double lastStateTime, double now, bool recreated)
 
 bool CompileHistoryCaptureProgram(ffglqs::ShaderProgram& program)
 {
-    return CompileFixedPass(program, text::fx_passes_history_capture);
+    return CompileFixedPass(program, WithPictureGuard(text::fx_passes_history_capture));
 }
 
 void DrawHistoryCapture(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

@@ -22,7 +22,7 @@ float RevealThreshold(float motionSens)
 
 bool CompileMotionProgram(ffglqs::ShaderProgram& program)
 {
-    return CompileFixedPass(program, text::fx_passes_motion);
+    return CompileFixedPass(program, WithPictureGuard(text::fx_passes_motion));
 }
 
 bool CompileRevealProgram(ffglqs::ShaderProgram& program)

@@ -16,7 +16,7 @@ float StabiliseAmin(float edgeSmooth, float frameDt)
 
 bool CompileInputStableProgram(ffglqs::ShaderProgram& program)
 {
-    return CompileFixedPass(program, text::fx_passes_input_stable);
+    return CompileFixedPass(program, WithPictureGuard(text::fx_passes_input_stable));
 }
 
 bool CompileFieldStableProgram(ffglqs::ShaderProgram& program)

@@ -9,5 +9,5 @@ uniform vec2 maxUV; // share of the input texture that holds the picture
 
 void main()
 {
-	fragColor = texture( inputTexture, uv * maxUV );
+	fragColor = fxCleanPM( texture( inputTexture, uv * maxUV ) );
 }

@@ -14,7 +14,7 @@ uniform float warm;             // 0 while the pair fills, then 1
 
 void main()
 {
-	vec4 c = texture( inputTexture, uv );
+	vec4 c = fxCleanPM( texture( inputTexture, uv ) );
 	vec4 p = texture( prevTex, uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
 	float alpha = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;

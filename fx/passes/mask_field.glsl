@@ -21,7 +21,7 @@ void addTap( vec2 p, int mode, inout float maskSum, inout float lumaSum )
 	// padding beyond maxUV that must never count as subject, and a tap right
 	// at the picture's edge would blend half of it in.
 	vec2 h = 0.5 / vec2( max( textureSize( inputTexture, 0 ), ivec2( 1 ) ) );
-	vec4 c = texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) );
+	vec4 c = fxCleanPM( texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) ) );
 	vec3 straight = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
 	float y = dot( straight, kLumaWeights );
 

@@ -23,7 +23,7 @@ float lumaAt( vec2 p )
 	// Half a texel inside the visible picture, so padding beyond maxUV never
 	// blends in at the picture's edge.
 	vec2 h = 0.5 / vec2( max( textureSize( inputTexture, 0 ), ivec2( 1 ) ) );
-	vec4 c = texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) );
+	vec4 c = fxCleanPM( texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) ) );
 	return dot( c.rgb, kLumaWeights );
 }
 

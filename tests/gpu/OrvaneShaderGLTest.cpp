@@ -120,7 +120,8 @@ TEST(OrvaneShaderGLTest, FinishBlendsFromTheInputAndGuardsTheResult)
         {1.0f, {0.5f, 0.5f, 0.5f, 1.7f}},   // coverage above 1
         {0.4f, {0.1f, 0.9f, 0.3f, 0.2f}},
     };
-    // Straight colour brighter than its alpha would allow once premultiplied: the guard limits it.
+    // Colour above alpha, as a hostile host may send: srcPM hands the look
+    // the guarded input, so finish blends from that.
     const Vec4 input{0.8f, 0.2f, 0.1f, 0.5f};
     for (const FinishCase& c : cases) {
         ProbeRun run;
@@ -136,7 +137,7 @@ TEST(OrvaneShaderGLTest, FinishBlendsFromTheInputAndGuardsTheResult)
         params.mix = c.mix;
         params.volume3D = 0.0f;
         const Vec3 col{c.colourAndAlpha.x, c.colourAndAlpha.y, c.colourAndAlpha.z};
-        const Vec4 expected = ref::OrvaneFinish(col, c.colourAndAlpha.w, input, {}, params);
+        const Vec4 expected = ref::OrvaneFinish(col, c.colourAndAlpha.w, ref::safePM(input), {}, params);
         EXPECT_TRUE(Near(result.At(0), expected, 1e-6f)) << "Mix " << c.mix << ", " << Show(c.colourAndAlpha);
     }
     EXPECT_TRUE(Near(ref::safePM(input), {0.5f, 0.2f, 0.1f, 0.5f}, 1e-6f));

@@ -4,6 +4,7 @@
 
 #include "EmbeddedText.h"
 #include "effects/orvane/Qiro_Orvane.h"
+#include "fx/passes/FixedPass.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "tests/support/TestEffects.h"
 
@@ -52,19 +53,19 @@ int main(int argc, char** argv)
 
     const struct {
         const char* name;
-        std::string_view fragment;
+        std::string fragment;
     } passes[] = {
-        {"pass_mask_field", vyx::text::fx_passes_mask_field},
-        {"pass_blur", vyx::text::fx_passes_blur},
-        {"pass_motion", vyx::text::fx_passes_motion},
-        {"pass_input_stable", vyx::text::fx_passes_input_stable},
-        {"pass_field_stable", vyx::text::fx_passes_field_stable},
-        {"pass_reveal", vyx::text::fx_passes_reveal},
-        {"pass_history_capture", vyx::text::fx_passes_history_capture},
-        {"pass_physics", vyx::text::fx_physics_physics},
-        {"pass_debris_sim", vyx::text::fx_physics_debris_sim},
-        {"pass_debris_atlas", vyx::text::fx_physics_debris_atlas},
-        {"pass_blit", vyx::text::fx_blit},
+        {"pass_mask_field", vyx::WithPictureGuard(vyx::text::fx_passes_mask_field)},
+        {"pass_blur", std::string(vyx::text::fx_passes_blur)},
+        {"pass_motion", vyx::WithPictureGuard(vyx::text::fx_passes_motion)},
+        {"pass_input_stable", vyx::WithPictureGuard(vyx::text::fx_passes_input_stable)},
+        {"pass_field_stable", std::string(vyx::text::fx_passes_field_stable)},
+        {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
+        {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
+        {"pass_physics", std::string(vyx::text::fx_physics_physics)},
+        {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
+        {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
+        {"pass_blit", std::string(vyx::text::fx_blit)},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
