@@ -5,8 +5,9 @@ BUILD ?= build
 JOBS ?= 2
 BUILD_TYPE ?= RelWithDebInfo
 DEMO ?= demo
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test test-windows demo clean
+.PHONY: all deps configure build test fuzz test-windows demo clean
 
 all: build
 
@@ -21,6 +22,13 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) fuzz
+
+# The host-call fuzz target (clang, ASan, UBSan), built in its own folder and
+# run for a bounded time over the seed corpus; `make fuzz FUZZ_SECONDS=1800`
+# for a long run.
+fuzz:
+	JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh $(BUILD)-fuzz
 
 # The Windows DLL, cross-built with MinGW-w64, and its tests and vyx-render.exe
 # run under Wine (installs what it needs as root; see scripts/test-windows.sh).
@@ -33,4 +41,4 @@ demo: build
 	@echo "Demo frames in $(DEMO)/frames, contact sheet $(DEMO)/contact_sheet.png"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(DEMO)
+	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(BUILD)-fuzz $(BUILD)-fuzz.configure.log $(DEMO)

@@ -2,18 +2,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vyx {
 
 int RoundHalfAway(double value)
 {
-    return static_cast<int>(std::round(value));
+    // Sizes and option indices come from host numbers; one that does not fit
+    // an int must saturate, not wrap (the conversion would be undefined).
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::round(value);
+    if (rounded >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (rounded <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
 }
 
 Size FieldSize(int viewportWidth, int viewportHeight)
 {
     const double w = std::max(1, viewportWidth);
     const double h = std::max(1, viewportHeight);
+    // A viewport millions of times taller than wide gives a height past the
+    // int range; it saturates, and the target's creation then refuses it.
     return {kFieldWidth, std::max(16, RoundHalfAway(kFieldWidth * h / w))};
 }
 

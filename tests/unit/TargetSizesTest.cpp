@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace vyx {
@@ -17,12 +19,24 @@ TEST(TargetSizesTest, FieldIs480WideWithTheViewportsAspect)
     const FieldCase cases[] = {
         {1920, 1080, 270}, {1080, 1920, 853}, {4000, 100, 16}, {0, 0, 480},
         {1280, 720, 270},  {640, 481, 361},   {1, 0, 480},     {0, 1000, 480000},
+        // Far past any texture: saturates instead of overflowing the int.
+        {1, 0x7FFFFFFF, 0x7FFFFFFF},
     };
     for (const FieldCase& c : cases) {
         const Size size = FieldSize(c.width, c.height);
         EXPECT_EQ(size.width, 480) << c.width << "x" << c.height;
         EXPECT_EQ(size.height, c.fieldHeight) << c.width << "x" << c.height;
     }
+}
+
+TEST(TargetSizesTest, RoundingSaturatesWhatAnIntCannotHold)
+{
+    EXPECT_EQ(RoundHalfAway(2.5), 3);
+    EXPECT_EQ(RoundHalfAway(-2.5), -3);
+    EXPECT_EQ(RoundHalfAway(1e30), std::numeric_limits<int>::max());
+    EXPECT_EQ(RoundHalfAway(-1e30), std::numeric_limits<int>::min());
+    EXPECT_EQ(RoundHalfAway(std::numeric_limits<double>::infinity()), std::numeric_limits<int>::max());
+    EXPECT_EQ(RoundHalfAway(std::nan("")), 0);
 }
 
 struct ScaleCase {
