@@ -132,6 +132,6 @@ void FXBase::UpdatePhysics()
     inputs.dt = frameDt;
     inputs.warm = vyx::TakeWarmUp(physicsWarmup);
     inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
-    vyx::DrawPhysics(physicsProgram, Quad(), physicsWriteFramebuffers[physicsIndex ^ 1], inputs);
+    vyx::DrawPhysics(physicsPrograms, Quad(), flowTermsTarget, physicsWriteFramebuffers[physicsIndex ^ 1], inputs);
     physicsIndex ^= 1;
 }

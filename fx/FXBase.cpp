@@ -32,21 +32,25 @@ FFResult FXBase::InitPasses()
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
-        vyx::CompilePhysicsProgram(physicsProgram) &&
+        vyx::CompilePhysicsPrograms(physicsPrograms) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
-    return compiled ? FF_SUCCESS : FF_FAIL;
+    if (!compiled)
+        return FF_FAIL;
+    preUniforms = preEnabled ? ResolveHostUniforms(preProgram) : HostUniforms();
+    stateUniforms = stateEnabled ? ResolveHostUniforms(stateProgram) : HostUniforms();
+    return FF_SUCCESS;
 }
 
 void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &physicsProgram,        &debrisSimProgram,   &debrisTileProgram,
+        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
         &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
         &maskFieldProgram, &blurProgram,
     };
@@ -54,9 +58,11 @@ void FXBase::ReleasePasses()
         program->Release();
     for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
         program.Release();
+    vyx::ReleasePhysicsPrograms(physicsPrograms);
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
-                                       &fieldTarget,    &fieldBlurTarget, &debrisTileTarget};
+                                       &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
+                                       &flowTermsTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

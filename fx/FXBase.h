@@ -7,6 +7,7 @@
 
 #include "diagnostics/PerfState.h"
 #include "fx/TargetSizes.h"
+#include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
 #include "sdk/MultiTargetFramebuffer.h"
 #include "sdk/RenderTarget.h"
@@ -36,6 +37,7 @@ public:
     // ffglqs hooks.
     FFResult InitPasses() override;
     FFResult Render(const ProcessOpenGLStruct& frame) override;
+    int ChooseFragmentVariant() const override;
     void ReleasePasses() override;
 
 protected:
@@ -115,7 +117,8 @@ private:
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
     void UpdatePhysics();
-    void BindMemoryInputs(const ffglqs::ShaderProgram& program, const FrameState& state) const;
+    void BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
+                          const FrameState& state) const;
     // Makes the echo ring anew when its size changed or a slot is missing;
     // true when it did (even if that failed: the size record is then 0).
     bool EnsureHistoryTargets(vyx::Size size);
@@ -163,6 +166,7 @@ private:
     std::int32_t preFixedSize[2] = {0, 0};
     std::string preSource;
     ffglqs::ShaderProgram preProgram;
+    HostUniforms preUniforms;
     ffglqs::RenderTarget preTarget;
     std::int32_t preWidth = 0;
     std::int32_t preHeight = 0;
@@ -172,6 +176,7 @@ private:
     std::int32_t stateIterations = 1;
     std::string stateSource;
     ffglqs::ShaderProgram stateProgram;
+    HostUniforms stateUniforms;
     ffglqs::RenderTarget stateTargets[2];
     std::int32_t stateIndex = 0;
     std::int32_t stateWidth = 0;
@@ -180,6 +185,8 @@ private:
     float stateTimeStep = 1.0f / 60.0f;
 
     bool motionRevealEnabled = false;
+    // The main program variant for [reveal on][volume on].
+    int mainVariantOf[2][2] = {{0, 0}, {0, 0}};
 
     // Motion history.
     ffglqs::ShaderProgram motionProgram;
@@ -188,7 +195,8 @@ private:
     std::int32_t motionWarmup = 0;
 
     // Physics: a field pair and a spring-state pair sharing one index.
-    ffglqs::ShaderProgram physicsProgram;
+    vyx::PhysicsPrograms physicsPrograms;
+    ffglqs::RenderTarget flowTermsTarget;
     ffglqs::RenderTarget physicsFieldTargets[2];
     ffglqs::RenderTarget springTargets[2];
     // Slot k draws into springTargets[k] and physicsFieldTargets[k] at once.

@@ -57,6 +57,16 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
     return FF_SUCCESS;
 }
 
+// The variant with only the work this frame's settings use, by the same
+// tests the shader makes of the same values.
+int FXBase::ChooseFragmentVariant() const
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    const bool reveal = params.ValueOr("Motion_Mode", 0.0f) > 0.5f && params.ValueOr("Motion", 0.0f) > 0.001f;
+    const bool lit = params.ValueOr("Volume_3D", 0.0f) > 0.001f;
+    return mainVariantOf[reveal ? 1 : 0][lit ? 1 : 0];
+}
+
 bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
 {
     // No input: failure, and nothing is drawn, counted or timed. A name that

@@ -90,9 +90,10 @@ void FXBase::RunHistSection(const FrameState& state)
 // What the memory passes see besides their own target, on the units the
 // main pass uses: the working input, the mask field, the motion history,
 // the physics field and, for the state passes, the pre-pass result.
-void FXBase::BindMemoryInputs(const ffglqs::ShaderProgram& program, const FrameState& state) const
+void FXBase::BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
+                              const FrameState& state) const
 {
-    SetHostUniforms(program);
+    SetHostUniforms(uniforms);
     program.SetSampler("inputTexture", kUnitInput);
     program.SetVec2("maxUV", state.maxU, state.maxV);
     program.SetSampler("maskField", kUnitMaskField);
@@ -123,7 +124,7 @@ void FXBase::RunPreSection(const FrameState& state)
     ffglqs::ScopedFBOBinding bindTarget(preTarget.Framebuffer());
     glViewport(0, 0, preWidth, preHeight);
     ffglqs::ScopedShaderBinding bindProgram(preProgram.Handle());
-    BindMemoryInputs(preProgram, state);
+    BindMemoryInputs(preProgram, preUniforms, state);
     // The look's resolution is the main pass's, whatever size the pre-pass has.
     preProgram.SetVec2("resolution", static_cast<float>(state.renderSize.width),
                        static_cast<float>(state.renderSize.height));
@@ -166,7 +167,7 @@ void FXBase::RunStateSection(const FrameState& state)
         ffglqs::ScopedFBOBinding bindTarget(stateTargets[stateIndex ^ 1].Framebuffer());
         glViewport(0, 0, stateWidth, stateHeight);
         ffglqs::ScopedShaderBinding bindProgram(stateProgram.Handle());
-        BindMemoryInputs(stateProgram, state);
+        BindMemoryInputs(stateProgram, stateUniforms, state);
         // The state's resolution is the viewport's, not its own or the render size.
         stateProgram.SetVec2("resolution", static_cast<float>(state.viewport[2]),
                              static_cast<float>(state.viewport[3]));

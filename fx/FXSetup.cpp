@@ -63,8 +63,29 @@ void FXBase::AssembleSources(const std::string& effectBody, bool make3D)
     library += vyx::text::shaders_brand_kit;
     const std::string_view safeMath = vyx::text::shaders_safe_math;
 
-    SetFragmentShader(vyx::AssembleMainSource(effectBody, library, vyx::text::shaders_generic_main,
-                                              safeMath, make3D, motionRevealEnabled, brandEnabled));
+    // Variant 0 has every feature the effect declares; the others compile
+    // out the motion reveal, the volume lighting or both, for the frames
+    // that have them off (most frames): a run-time test does not stop a GPU
+    // that runs both sides of a branch from paying for them.
+    const bool volume = Parameters().Contains("Volume_3D");
+    const auto assemble = [&](bool reveal, bool lit) {
+        return vyx::AssembleMainSource(effectBody, library, vyx::text::shaders_generic_main, safeMath, make3D,
+                                       reveal, brandEnabled, lit);
+    };
+    SetFragmentShader(assemble(motionRevealEnabled, volume));
+    for (int reveal = 0; reveal < 2; ++reveal)
+        for (int lit = 0; lit < 2; ++lit) {
+            // A feature the effect does not declare is never compiled in;
+            // such a choice falls back to one made before it.
+            const int r = reveal == 1 && motionRevealEnabled ? 1 : 0;
+            const int v = lit == 1 && volume ? 1 : 0;
+            if (r != reveal || v != lit)
+                mainVariantOf[reveal][lit] = mainVariantOf[r][v];
+            else if ((r == 1) == motionRevealEnabled && (v == 1) == volume)
+                mainVariantOf[reveal][lit] = 0;
+            else
+                mainVariantOf[reveal][lit] = AddFragmentVariant(assemble(r == 1, v == 1));
+        }
     if (preEnabled)
         preSource = vyx::AssembleVariantSource(effectBody, library, vyx::text::shaders_pre_main,
                                                safeMath, vyx::VariantKind::Pre);

@@ -4,6 +4,7 @@
 #include "fx/FXBase.h"
 
 #include "fx/physics/DebrisRenderPass.h"
+#include "fx/physics/PhysicsPass.h"
 #include "sdk/ScopedBindings.h"
 
 using namespace vyxgl;
@@ -42,7 +43,7 @@ private:
 
 bool FXBase::FieldSetExists() const
 {
-    if (!fieldTarget.Exists() || !fieldBlurTarget.Exists())
+    if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTermsTarget.Exists())
         return false;
     for (int k = 0; k < 2; ++k) {
         if (!fieldStableTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
@@ -85,6 +86,9 @@ bool FXBase::EnsureFieldTargets(int width, int height)
         }
         motionWarmup = 2;
     }
+    flowTermsTarget.Release();
+    if (!vyx::CreateFlowTermsTarget(flowTermsTarget, width, height))
+        return false;
     for (int k = 0; k < 2; ++k) {
         physicsWriteFramebuffers[k].Release();
         if (!Recreate(physicsFieldTargets[k], width, height, GL_RGBA16F) ||

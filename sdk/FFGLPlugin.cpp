@@ -2,11 +2,32 @@
 
 #include "sdk/ScopedBindings.h"
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace vyxgl;
 
 namespace ffglqs {
 
-Plugin::Plugin() : constructed(std::chrono::steady_clock::now())
+namespace {
+
+// VYX_CLOCK_STEP=seconds makes the clock advance by that much per frame
+// instead of with the wall clock, so an offline render or a reference test
+// gets the same arcs and pulse on every run. Anything but a positive finite
+// number leaves the wall clock.
+double ClockStepFromEnvironment()
+{
+    const char* text = std::getenv("VYX_CLOCK_STEP");
+    if (text == nullptr)
+        return 0.0;
+    char* end = nullptr;
+    const double step = std::strtod(text, &end);
+    return end != text && *end == '\0' && std::isfinite(step) && step > 0.0 ? step : 0.0;
+}
+
+} // namespace
+
+Plugin::Plugin() : constructed(std::chrono::steady_clock::now()), clockStep(ClockStepFromEnvironment())
 {
 }
 
@@ -25,13 +46,23 @@ bool Plugin::CompileComposed(ShaderProgram& program, std::string_view source) co
     return program.Compile(std::string(VertexShaderText()), ComposeFragmentSource(source));
 }
 
+void Plugin::SetFragmentShader(std::string source)
+{
+    fragmentSources[0] = std::move(source);
+}
+
+int Plugin::AddFragmentVariant(std::string source)
+{
+    fragmentSources.push_back(std::move(source));
+    return static_cast<int>(fragmentSources.size()) - 1;
+}
+
 FFResult Plugin::InitGL(const FFGLViewportStruct& viewport)
 {
-    if (!CompileComposed(mainProgram, fragmentSource) || !quad.Initialise()) {
+    if (!CompileMainVariants() || !quad.Initialise()) {
         DeInitGL();
         return FF_FAIL;
     }
-    CacheParameterLocations();
     if (InitPasses() == FF_FAIL) {
         DeInitGL();
         return FF_FAIL;
@@ -42,18 +73,43 @@ FFResult Plugin::InitGL(const FFGLViewportStruct& viewport)
 
 FFResult Plugin::DeInitGL()
 {
-    mainProgram.Release();
+    ReleaseMainVariants();
     quad.Release();
-    parameterLocations.clear();
     ReleasePasses();
     return FF_SUCCESS;
+}
+
+// Every variant is compiled here, never on the frame path: choosing one
+// per frame then costs nothing but its binding.
+bool Plugin::CompileMainVariants()
+{
+    const size_t count = fragmentSources.size();
+    mainPrograms.resize(count);
+    mainUniforms.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (!CompileComposed(mainPrograms[i], fragmentSources[i]))
+            return false;
+        mainUniforms[i] = ResolveHostUniforms(mainPrograms[i]);
+    }
+    return true;
+}
+
+void Plugin::ReleaseMainVariants()
+{
+    for (ShaderProgram& program : mainPrograms)
+        program.Release();
+    for (HostUniforms& uniforms : mainUniforms)
+        uniforms = HostUniforms();
+    activeVariant = 0;
 }
 
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frameRecord)
 {
     AdvanceClock();
-    ScopedShaderBinding bindMain(mainProgram.Handle());
-    SetStandardUniforms();
+    const int chosen = ChooseFragmentVariant();
+    activeVariant = chosen >= 0 && chosen < static_cast<int>(mainPrograms.size()) ? chosen : 0;
+    ScopedShaderBinding bindMain(MainProgram().Handle());
+    SetHostUniforms(mainUniforms[static_cast<size_t>(activeVariant)]);
     Update();
     return Render(frameRecord);
 }
@@ -66,47 +122,43 @@ FFResult Plugin::Render(const ProcessOpenGLStruct&)
 void Plugin::AdvanceClock()
 {
     const std::chrono::duration<double> sinceStart = std::chrono::steady_clock::now() - constructed;
-    const float now = static_cast<float>(sinceStart.count());
+    const float now = static_cast<float>(clockStep > 0.0 ? clockStep * frame : sinceStart.count());
     deltaTime = now - time;
     time = now;
     ++frame;
 }
 
-void Plugin::SetStandardUniforms()
+Plugin::HostUniforms Plugin::ResolveHostUniforms(const ShaderProgram& program) const
 {
-    const FFGLViewportStruct& vp = Viewport();
-    mainProgram.SetFloat("time", time);
-    mainProgram.SetFloat("deltaTime", deltaTime);
-    mainProgram.SetInt("frame", frame);
-    mainProgram.SetVec2("resolution", static_cast<float>(vp.width), static_cast<float>(vp.height));
-    mainProgram.SetFloat("bpm", Bpm());
-    mainProgram.SetFloat("phase", BarPhase());
+    HostUniforms uniforms;
+    uniforms.time = program.Location("time");
+    uniforms.deltaTime = program.Location("deltaTime");
+    uniforms.frame = program.Location("frame");
+    uniforms.resolution = program.Location("resolution");
+    uniforms.bpm = program.Location("bpm");
+    uniforms.phase = program.Location("phase");
     const ParameterRegistry& params = Parameters();
-    for (size_t i = 0; i < parameterLocations.size(); ++i)
-        if (parameterLocations[i] >= 0)
-            glUniform1f(parameterLocations[i], params.UsableValue(static_cast<int>(i)));
+    uniforms.parameters.resize(static_cast<size_t>(params.Count()));
+    for (int i = 0; i < params.Count(); ++i)
+        uniforms.parameters[static_cast<size_t>(i)] = program.Location(params.At(i)->name);
+    return uniforms;
 }
 
-void Plugin::SetHostUniforms(const ShaderProgram& program) const
+// glUniform with location -1 is a defined no-op, so removed uniforms cost
+// nothing but the call.
+void Plugin::SetHostUniforms(const HostUniforms& uniforms) const
 {
     const FFGLViewportStruct& vp = Viewport();
-    program.SetFloat("time", time);
-    program.SetFloat("deltaTime", deltaTime);
-    program.SetInt("frame", frame);
-    program.SetVec2("resolution", static_cast<float>(vp.width), static_cast<float>(vp.height));
-    program.SetFloat("bpm", Bpm());
-    program.SetFloat("phase", BarPhase());
+    glUniform1f(uniforms.time, time);
+    glUniform1f(uniforms.deltaTime, deltaTime);
+    glUniform1i(uniforms.frame, frame);
+    glUniform2f(uniforms.resolution, static_cast<float>(vp.width), static_cast<float>(vp.height));
+    glUniform1f(uniforms.bpm, Bpm());
+    glUniform1f(uniforms.phase, BarPhase());
     const ParameterRegistry& params = Parameters();
-    for (int i = 0; i < params.Count(); ++i)
-        program.SetFloat(params.At(i)->name, params.UsableValue(i));
-}
-
-void Plugin::CacheParameterLocations()
-{
-    const ParameterRegistry& params = Parameters();
-    parameterLocations.assign(static_cast<size_t>(params.Count()), -1);
-    for (int i = 0; i < params.Count(); ++i)
-        parameterLocations[static_cast<size_t>(i)] = mainProgram.Location(params.At(i)->name);
+    for (size_t i = 0; i < uniforms.parameters.size(); ++i)
+        if (uniforms.parameters[i] >= 0)
+            glUniform1f(uniforms.parameters[i], params.UsableValue(static_cast<int>(i)));
 }
 
 int Plugin::AddRangeParam(std::string name, float minimum, float maximum, float defaultValue)

@@ -1,7 +1,8 @@
 #pragma once
 // The effect-building layer above CFFGLPlugin: the main program composed
-// from a fragment text, the full-screen quad, the SDK clock and the uniforms
-// set before every render, and the hooks an effect framework overrides.
+// from a fragment text (in variants, all compiled at GL set-up, one chosen
+// per frame), the full-screen quad, the SDK clock and the uniforms set
+// before every render, and the hooks an effect framework overrides.
 
 #include "sdk/CFFGLPlugin.h"
 #include "sdk/FullScreenQuad.h"
@@ -23,8 +24,13 @@ public:
     FFResult ProcessOpenGL(const ProcessOpenGLStruct& frame) override;
 
     // The effect's fragment text, kept for composition at every GL set-up.
-    void SetFragmentShader(std::string source) { fragmentSource = std::move(source); }
-    const std::string& FragmentShader() const { return fragmentSource; }
+    // It is variant 0; further variants of it (the same text with work
+    // compiled out) are added after it and compiled with it.
+    void SetFragmentShader(std::string source);
+    const std::string& FragmentShader() const { return fragmentSources[0]; }
+    int AddFragmentVariant(std::string source);
+    int FragmentVariantCount() const { return static_cast<int>(fragmentSources.size()); }
+    const std::string& FragmentVariant(int index) const { return fragmentSources[static_cast<size_t>(index)]; }
 
     // Fragment header + one "uniform float NAME;" line per parameter, in
     // list order + the given source. Nothing else is inserted.
@@ -34,36 +40,51 @@ public:
     virtual std::string_view FragmentHeaderText() const = 0;
 
 protected:
+    // Where the uniforms every main program gets live in one program,
+    // resolved once after it links (-1 where the compiler removed one).
+    struct HostUniforms {
+        GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
+        std::vector<GLint> parameters; // in parameter order
+    };
+
     // Hooks, in the order the SDK calls them. InitPasses runs after the main
     // program and the quad exist; ReleasePasses at every GL release.
     virtual FFResult InitPasses() { return FF_SUCCESS; }
     virtual FFResult Render(const ProcessOpenGLStruct& frame);
     virtual void ReleasePasses() {}
     virtual void Update() {}
+    // The variant the next frame draws with; called before Update.
+    virtual int ChooseFragmentVariant() const { return 0; }
 
     // Composes a source like the main one and compiles it with the vertex
     // shader, for variant programs of the same effect.
     bool CompileComposed(ShaderProgram& program, std::string_view source) const;
-    // Sets on a bound variant program what the main program gets before
-    // every frame: the standard uniforms and one per parameter.
-    void SetHostUniforms(const ShaderProgram& program) const;
+    // Sets on a bound program what the main program gets before every
+    // frame: the standard uniforms and one per parameter, at locations
+    // resolved once with ResolveHostUniforms.
+    HostUniforms ResolveHostUniforms(const ShaderProgram& program) const;
+    void SetHostUniforms(const HostUniforms& uniforms) const;
 
     int AddRangeParam(std::string name, float minimum, float maximum, float defaultValue);
     int AddOptionParam(std::string name, std::vector<std::string> labels, int defaultIndex);
 
-    ShaderProgram& MainProgram() { return mainProgram; }
+    // The variant chosen for the current frame (variant 0 outside a frame).
+    ShaderProgram& MainProgram() { return mainPrograms[static_cast<size_t>(activeVariant)]; }
+    const ShaderProgram& MainVariant(int index) const { return mainPrograms[static_cast<size_t>(index)]; }
     const FullScreenQuad& Quad() const { return quad; }
 
 private:
     void AdvanceClock();
-    void SetStandardUniforms();
-    void CacheParameterLocations();
+    bool CompileMainVariants();
+    void ReleaseMainVariants();
 
-    std::string fragmentSource;
-    ShaderProgram mainProgram;
+    std::vector<std::string> fragmentSources = std::vector<std::string>(1);
+    std::vector<ShaderProgram> mainPrograms = std::vector<ShaderProgram>(1);
+    std::vector<HostUniforms> mainUniforms = std::vector<HostUniforms>(1);
+    int activeVariant = 0;
     FullScreenQuad quad;
-    std::vector<GLint> parameterLocations;
     std::chrono::steady_clock::time_point constructed;
+    double clockStep = 0.0; // seconds per frame; 0 follows the wall clock
     float time = 0.0f;
     float deltaTime = 0.0f;
     int frame = 0;

@@ -60,12 +60,13 @@ std::string RedirectInputUV(std::string text)
     return text;
 }
 
-std::string MainDefineBlock(bool genericInertia, bool make3D, bool motionReveal, bool brand)
+std::string MainDefineBlock(bool genericInertia, bool make3D, bool motionReveal, bool brand, bool volume3D)
 {
     std::string block = DefineLine("FX_GENERIC_INERTIA", genericInertia);
     block += DefineLine("FX_MAKE_3D", make3D);
     block += DefineLine("FX_MOTION_REVEAL", motionReveal);
     block += DefineLine("FX_BRAND", brand);
+    block += DefineLine("FX_VOLUME_3D", volume3D);
     block += kSharedDeclarations;
     return block;
 }
@@ -73,17 +74,19 @@ std::string MainDefineBlock(bool genericInertia, bool make3D, bool motionReveal,
 std::string VariantDefineBlock(VariantKind kind)
 {
     std::string block = kind == VariantKind::Pre ? "#define FX_PRE 1\n" : "#define FX_STATE 1\n";
+    block += DefineLine("FX_VOLUME_3D", true);
     block += kSharedDeclarations;
     return block;
 }
 
 std::string AssembleMainSource(std::string_view body, std::string_view library, std::string_view wrapper,
-                               std::string_view safeMath, bool make3D, bool motionReveal, bool brand)
+                               std::string_view safeMath, bool make3D, bool motionReveal, bool brand,
+                               bool volume3D)
 {
     const std::string effect = RedirectInputUV(RenameFirstMain(std::string(body), "void fxMainVyx()"));
     // The safe-math library stays outside the rewrite so its own calls of the plain built-ins
     // stay plain.
-    std::string source = MainDefineBlock(!BodyHandlesInertia(body), make3D, motionReveal, brand);
+    std::string source = MainDefineBlock(!BodyHandlesInertia(body), make3D, motionReveal, brand, volume3D);
     source += safeMath;
     source += RewriteSafeMath(Concatenate(library, effect, wrapper));
     return source;

@@ -1,11 +1,14 @@
 #pragma once
 // The physics field: body velocity and an inertial spring at field
 // resolution, so an effect can ride the body with lag and overshoot, and
-// debris can take the body's velocity. One draw writes the spring state and
-// the physics field together, both from the previous frame's textures.
+// debris can take the body's velocity. A first draw puts the optical flow's
+// terms at every texel into a target of their own; the second writes the
+// spring state and the physics field together, both from the previous
+// frame's textures.
 
 #include "sdk/FullScreenQuad.h"
 #include "sdk/MultiTargetFramebuffer.h"
+#include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
 
 namespace vyx {
@@ -19,14 +22,25 @@ struct PhysicsInputs {
     float inertia = 1.0f;
 };
 
-bool CompilePhysicsProgram(ffglqs::ShaderProgram& program);
+struct PhysicsPrograms {
+    ffglqs::ShaderProgram terms;   // the flow's terms
+    ffglqs::ShaderProgram physics; // velocity, spring and field
+};
 
-// Draws into `written`, whose attachment 0 is the spring state and
-// attachment 1 the physics field; nothing is drawn when it does not exist.
-// Puts back the framebuffer bindings it found and leaves no program bound,
-// the units it used empty and unit 0 active; the viewport is left at the
-// field's size.
-void DrawPhysics(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                 const ffglqs::MultiTargetFramebuffer& written, const PhysicsInputs& inputs);
+bool CompilePhysicsPrograms(PhysicsPrograms& programs);
+void ReleasePhysicsPrograms(PhysicsPrograms& programs);
+
+// The flow terms target of a field: three texels wider on every side, full
+// float (gradients per uv unit reach the hundreds).
+bool CreateFlowTermsTarget(ffglqs::RenderTarget& target, int fieldWidth, int fieldHeight);
+
+// Draws the terms into `terms`, then into `written`, whose attachment 0 is
+// the spring state and attachment 1 the physics field; nothing is drawn
+// when either does not exist. Puts back the framebuffer bindings it found
+// and leaves no program bound, the units it used empty and unit 0 active;
+// the viewport is left at the field's size.
+void DrawPhysics(const PhysicsPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                 const ffglqs::RenderTarget& terms, const ffglqs::MultiTargetFramebuffer& written,
+                 const PhysicsInputs& inputs);
 
 } // namespace vyx

@@ -13,16 +13,18 @@ layout( location = 1 ) out vec4 fieldOut;
 uniform sampler2D fieldTex; // the stabilised mask field
 uniform sampler2D physTex;  // the physics field of the previous frame
 uniform sampler2D physVTex; // the spring state of the previous frame
+uniform sampler2D termsTex; // the flow's terms, from the flow terms pass
 uniform vec2 fieldTexel;
 uniform float dt;           // the frame's time step, seconds
 uniform float warm;         // 0 for the two frames after a reset
 uniform float inertia;      // how strongly the spring follows the body
 
-// The soft mask plus a quarter of the luma: what the flow tracks.
-float signalAt( vec2 p )
+// The flow's terms at field uv p: (gradient of the signal, its change per
+// second), from the terms target with its three-texel margin.
+vec3 flowTermsAt( vec2 p )
 {
-	vec4 f = texture( fieldTex, p );
-	return 0.75 * f.g + 0.25 * f.a;
+	vec2 size = vec2( textureSize( fieldTex, 0 ) );
+	return texture( termsTex, ( p * size + 3.0 ) / ( size + 6.0 ) ).rgb;
 }
 
 // Lucas-Kanade over a 5x5 window, with Tikhonov regularisation so a pure
@@ -34,11 +36,9 @@ vec2 opticalFlow( vec2 e, out float structure )
 	{
 		for( int i = -2; i <= 2; ++i )
 		{
-			vec2 q = uv + vec2( float( i ), float( j ) ) * e * 1.5;
-			vec2 g = vec2( ( signalAt( q + vec2( e.x, 0.0 ) ) - signalAt( q - vec2( e.x, 0.0 ) ) ) / ( 2.0 * e.x ),
-			               ( signalAt( q + vec2( 0.0, e.y ) ) - signalAt( q - vec2( 0.0, e.y ) ) ) / ( 2.0 * e.y ) );
-			vec4 previous = texture( physVTex, q );
-			float t = ( signalAt( q ) - ( 0.75 * previous.b + 0.25 * previous.a ) ) / dt;
+			vec3 terms = flowTermsAt( uv + vec2( float( i ), float( j ) ) * e * 1.5 );
+			vec2 g = terms.xy;
+			float t = terms.z;
 			float w = exp( -float( i * i + j * j ) * 0.25 );
 			sxx += g.x * g.x * w;
 			sxy += g.x * g.y * w;

@@ -168,7 +168,7 @@ class PhysicsGLTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(vyx::CompilePhysicsProgram(program));
+        ASSERT_TRUE(vyx::CompilePhysicsPrograms(programs));
         ASSERT_TRUE(quad.Initialise());
     }
 
@@ -182,8 +182,9 @@ protected:
             physics[k].Release();
         }
         field.Release();
+        terms.Release();
         quad.Release();
-        program.Release();
+        vyx::ReleasePhysicsPrograms(programs);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
@@ -193,6 +194,7 @@ protected:
     {
         tolerance = format == GL_RGBA32F ? kFloatTargets : kHalfTargets;
         ASSERT_TRUE(field.Create(kWidth, kHeight, GL_RGBA32F)); // as the frame driver makes it
+        ASSERT_TRUE(vyx::CreateFlowTermsTarget(terms, kWidth, kHeight));
         for (int k = 0; k < 2; ++k) {
             ASSERT_TRUE(springs[k].Create(kWidth, kHeight, format));
             ASSERT_TRUE(physics[k].Create(kWidth, kHeight, format));
@@ -224,7 +226,7 @@ protected:
         inputs.dt = uniforms.dt;
         inputs.warm = uniforms.warm;
         inputs.inertia = uniforms.inertia;
-        vyx::DrawPhysics(program, quad, written[current ^ 1], inputs);
+        vyx::DrawPhysics(programs, quad, terms, written[current ^ 1], inputs);
         current ^= 1;
 
         lastField = fieldPicture;
@@ -249,9 +251,10 @@ protected:
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    ffglqs::ShaderProgram program;
+    vyx::PhysicsPrograms programs;
     ffglqs::FullScreenQuad quad;
     ffglqs::RenderTarget field;
+    ffglqs::RenderTarget terms;
     ffglqs::RenderTarget springs[2];
     ffglqs::RenderTarget physics[2];
     ffglqs::MultiTargetFramebuffer written[2];
@@ -593,12 +596,12 @@ TEST_F(PhysicsGLTest, LeavesTheCallersStateAlone)
 {
     const Picture disc = Disc(24.0f, 8.0f, 5.0f);
     Start(disc, RandomPhysics(31u), SignalOf(Disc(23.0f, 8.0f, 5.0f)));
-    caller.SetUp(program.Handle());
+    caller.SetUp(programs.physics.Handle());
     vyx::PhysicsInputs inputs;
     inputs.maskField = field.Texture();
     inputs.physicsField = physics[0].Texture();
     inputs.springState = springs[0].Texture();
-    vyx::DrawPhysics(program, quad, written[1], inputs);
+    vyx::DrawPhysics(programs, quad, terms, written[1], inputs);
     caller.ExpectRestored(physics[1]);
 
     // Both attachments were drawn.
@@ -618,15 +621,15 @@ TEST_F(PhysicsGLTest, DrawsNothingWithoutItsFramebuffer)
     Clear(physics[1], untouched);
     Clear(springs[1], untouched);
     written[1].Release();
-    caller.SetUp(program.Handle());
+    caller.SetUp(programs.physics.Handle());
     vyx::PhysicsInputs inputs;
     inputs.maskField = field.Texture();
     inputs.physicsField = physics[0].Texture();
     inputs.springState = springs[0].Texture();
     inputs.warm = 1.0f;
-    vyx::DrawPhysics(program, quad, written[1], inputs);
+    vyx::DrawPhysics(programs, quad, terms, written[1], inputs);
 
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program.Handle())) << "nothing was bound";
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(programs.physics.Handle())) << "nothing was bound";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ExpectPicturesNear(ReadBack(caller.draw), Picture(8, 8, CallerState::kColour), 1e-6f);

@@ -50,6 +50,8 @@ int main(int argc, char** argv)
 
     Qiro_Orvane orvane;
     ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
+    for (int i = 1; i < orvane.FragmentVariantCount(); ++i)
+        ok = ok && WriteProgram(folder, "orvane_main_variant_" + std::to_string(i), orvane, orvane.FragmentVariant(i));
 
     const struct {
         const char* name;
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
         {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
         {"pass_physics", std::string(vyx::text::fx_physics_physics)},
+        {"pass_flow_terms", std::string(vyx::text::fx_physics_flow_terms)},
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_blit", std::string(vyx::text::fx_blit)},

@@ -46,7 +46,8 @@ TEST(AssembleMainSource, PutsThePiecesInOrderAndRewritesOnlyLibraryBodyAndWrappe
     const std::string expected = std::string("#define FX_GENERIC_INERTIA 1\n"
                                              "#define FX_MAKE_3D 0\n"
                                              "#define FX_MOTION_REVEAL 1\n"
-                                             "#define FX_BRAND 0\n")
+                                             "#define FX_BRAND 0\n"
+                                             "#define FX_VOLUME_3D 1\n")
         + std::string(kDeclarations) + std::string(kSafeMath)
         + "\n// the library reads i_uv itself\nfloat libF() { return fxPow(1.0, 2.0); }\n"
         + "\nvoid fxMainVyx() { fragColor = vec4( fxPow( fxUV.x, 2.0 ) ); }\n"
@@ -144,12 +145,13 @@ TEST(AssembleMainSource, OrvaneBody)
     const std::string_view body = vyx::text::effects_orvane_orvane;
     const std::string source = AssembleMainSource(body, "", "", "", false, true, false);
     const std::vector<std::string> lines = Lines(source);
-    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(7, lines.size()));
+    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(8, lines.size()));
     const std::vector<std::string> expected = {
         "#define FX_GENERIC_INERTIA 1",
         "#define FX_MAKE_3D 0",
         "#define FX_MOTION_REVEAL 1",
         "#define FX_BRAND 0",
+        "#define FX_VOLUME_3D 1",
         "vec2 fxUV;",
         "vec2 fxUV0;",
         "uniform sampler2D revealField;",
@@ -178,7 +180,7 @@ TEST(AssembleVariantSource, KeepsTheBodyInputUVAndCallsTheVariantFunction)
     };
     for (const VariantCase& c : cases) {
         SCOPED_TRACE(c.defineLine);
-        const std::string expected = std::string(c.defineLine) + std::string(kDeclarations)
+        const std::string expected = std::string(c.defineLine) + "#define FX_VOLUME_3D 1\n" + std::string(kDeclarations)
             + std::string(kSafeMath)
             + "\n// the library reads i_uv itself\nfloat libF() { return fxPow(1.0, 2.0); }\n"
             + "\nvoid fxUnusedMainVyx() { fragColor = vec4( fxPow( i_uv.x, 2.0 ) ); }\n" + c.mainLine;
