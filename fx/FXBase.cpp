@@ -21,6 +21,13 @@ FXBase::FXBase() = default;
 // the host's context current, and no context may be current now.
 FXBase::~FXBase() = default;
 
+// The main programs' vertex shader can draw tile by tile; with its tile
+// grid at 0 it draws the whole quad like the SDK's own.
+std::string_view FXBase::VertexShaderText() const
+{
+    return vyx::text::fx_tiled_vertex;
+}
+
 FFResult FXBase::InitPasses()
 {
     // In this order, stopping at the first program that fails: the SDK then
@@ -33,6 +40,7 @@ FFResult FXBase::InitPasses()
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
         vyx::CompilePhysicsPrograms(physicsPrograms) &&
+        (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
@@ -59,10 +67,11 @@ void FXBase::ReleasePasses()
     for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
         program.Release();
     vyx::ReleasePhysicsPrograms(physicsPrograms);
+    vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
-                                       &flowTermsTarget};
+                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

@@ -7,6 +7,7 @@
 
 #include "diagnostics/PerfState.h"
 #include "fx/TargetSizes.h"
+#include "fx/passes/TileCullPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
 #include "sdk/MultiTargetFramebuffer.h"
@@ -38,6 +39,7 @@ public:
     FFResult InitPasses() override;
     FFResult Render(const ProcessOpenGLStruct& frame) override;
     int ChooseFragmentVariant() const override;
+    std::string_view VertexShaderText() const override;
     void ReleasePasses() override;
 
 protected:
@@ -53,6 +55,12 @@ protected:
     // Compiles the brand overlay into the main shader; the effect then feeds
     // the brand uniforms from OnBrandUniforms.
     void EnableBrand() { brandEnabled = true; }
+    // The effect promises to draw transparent black wherever the working
+    // input's alpha and the mask field's wide blur (blue) are both exactly 0
+    // at the place it reads, which the generic wrapper's displacement moves
+    // by up to 0.02 Inertia. The main pass then draws only on the tiles
+    // where that does not hold.
+    void EnableTileCulling() { tileCullingEnabled = true; }
 
     // How the main pass reaches the host's framebuffer.
     enum class OutputRoute { Direct, Scaled, Debris };
@@ -117,6 +125,9 @@ private:
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
     void UpdatePhysics();
+    vyx::Size MainTargetSize(const FrameState& state) const;
+    vyx::TileGrid PrepareTiles(const FrameState& state, vyx::Size target);
+    void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const;
     void BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
                           const FrameState& state) const;
     // Makes the echo ring anew when its size changed or a slot is missing;
@@ -133,6 +144,7 @@ private:
     // Setup results.
     std::int32_t defaultMaterial = 0;
     bool brandEnabled = false;
+    bool tileCullingEnabled = false;
     bool motionHistoryEnabled = false;
     bool stateEnabled = false;
     bool stabilising = false;
@@ -185,6 +197,10 @@ private:
     float stateTimeStep = 1.0f / 60.0f;
 
     bool motionRevealEnabled = false;
+    bool genericInertia = false; // the wrapper, not the effect, rides the body
+    vyx::TileCullPrograms tileCullPrograms;
+    ffglqs::RenderTarget tileOccupancyTarget;
+    ffglqs::RenderTarget tileLiveTarget;
     // The main program variant for [reveal on][volume on].
     int mainVariantOf[2][2] = {{0, 0}, {0, 0}};
 

@@ -23,6 +23,7 @@ namespace {
 // Texture units, the same in every pass that binds them.
 constexpr int kUnitInput = 0;
 constexpr int kUnitMaskField = 1;
+constexpr int kUnitTiles = 2;
 constexpr int kUnitMotion = 3;
 constexpr int kUnitPre = 4;
 constexpr int kUnitPhysics = 5;
@@ -163,9 +164,49 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
     }
 }
 
+// The size of what the main pass draws into: its own target, or the
+// host's viewport.
+vyx::Size FXBase::MainTargetSize(const FrameState& state) const
+{
+    if (state.route == OutputRoute::Direct)
+        return {state.viewport[2], state.viewport[3]};
+    const ffglqs::RenderTarget& target = state.route == OutputRoute::Debris ? captureTarget : scaledTarget;
+    return {target.Width(), target.Height()};
+}
+
+// The tiles the look may draw on this frame, or an empty grid when the
+// whole quad is drawn. Leaves the viewport to the caller.
+vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
+{
+    if (!tileCullingEnabled || !genericInertia || brandEnabled || target.width <= 0 || target.height <= 0)
+        return {};
+    const vyx::TileGrid grid = vyx::TileGridFor(target);
+    if (grid.columns != tileLiveTarget.Width() || grid.rows != tileLiveTarget.Height() || !tileLiveTarget.Exists()) {
+        tileOccupancyTarget.Release();
+        tileLiveTarget.Release();
+        if (!tileOccupancyTarget.Create(grid.columns, grid.rows, GL_RGBA8) ||
+            !tileLiveTarget.Create(grid.columns, grid.rows, GL_RGBA8))
+            return {};
+    }
+    vyx::TileCullInputs inputs;
+    inputs.workingInput = state.workingInput;
+    inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.maxU = state.maxU;
+    inputs.maxV = state.maxV;
+    inputs.target = target;
+    // The wrapper moves the reads by the displacement limited to 0.02 uv,
+    // times Inertia.
+    inputs.reachUV = 0.02f * Parameters().ValueOr("Inertia", 1.0f);
+    vyx::DrawTileLiveness(tileCullPrograms, Quad(), tileOccupancyTarget, tileLiveTarget, inputs);
+    return grid;
+}
+
 void FXBase::RunMainSection(FrameState& state)
 {
     ChooseOutputRoute(state);
+    const vyx::Size targetSize = MainTargetSize(state);
+    const vyx::TileGrid tiles = PrepareTiles(state, targetSize);
+    RestoreViewport(state);
     std::optional<ffglqs::ScopedFBOBinding> bindTarget;
     if (state.route != OutputRoute::Direct) {
         const ffglqs::RenderTarget& target = state.route == OutputRoute::Debris ? captureTarget : scaledTarget;
@@ -177,9 +218,13 @@ void FXBase::RunMainSection(FrameState& state)
 
     ffglqs::ScopedShaderBinding bindMain(MainProgram().Handle());
     SetMainPassUniforms(state);
+    vyx::SetTileUniforms(MainProgram(), tiles, targetSize, kUnitTiles, true);
     // Bound in unit order and released in reverse when the scope ends.
     ffglqs::ScopedUnitTextureBinding input(kUnitInput, state.workingInput);
     ffglqs::ScopedUnitTextureBinding maskField(kUnitMaskField, fieldStableTargets[fieldStableIndex].Texture());
+    std::optional<ffglqs::ScopedUnitTextureBinding> tileLiveness;
+    if (tiles.Count() > 0)
+        tileLiveness.emplace(kUnitTiles, tileLiveTarget.Texture());
     std::optional<ffglqs::ScopedUnitTextureBinding> motion;
     if (motionHistoryEnabled)
         motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
@@ -205,10 +250,26 @@ void FXBase::RunMainSection(FrameState& state)
     if (brandEnabled)
         OnBrandUniforms(MainProgram().Handle());
     OnBeforeMainDraw();
-    Quad().Draw();
+    DrawMainQuad(state, tiles, targetSize);
     OnAfterMainDraw();
     if (brandEnabled)
         OnBrandDone();
+}
+
+// The whole quad, or the live tiles; on the host's framebuffer, whose old
+// content must not show through, the other tiles get transparent black.
+void FXBase::DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const
+{
+    if (tiles.Count() == 0) {
+        Quad().Draw();
+        return;
+    }
+    Quad().DrawInstanced(tiles.Count());
+    if (state.route != OutputRoute::Direct)
+        return; // its own target was cleared
+    ffglqs::ScopedShaderBinding bindZero(tileCullPrograms.zero.Handle());
+    vyx::SetTileUniforms(tileCullPrograms.zero, tiles, targetSize, kUnitTiles, false);
+    Quad().DrawInstanced(tiles.Count());
 }
 
 void FXBase::RunBlitSection(const FrameState& state)

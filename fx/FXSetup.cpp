@@ -67,6 +67,7 @@ void FXBase::AssembleSources(const std::string& effectBody, bool make3D)
     // out the motion reveal, the volume lighting or both, for the frames
     // that have them off (most frames): a run-time test does not stop a GPU
     // that runs both sides of a branch from paying for them.
+    genericInertia = !vyx::BodyHandlesInertia(effectBody);
     const bool volume = Parameters().Contains("Volume_3D");
     const auto assemble = [&](bool reveal, bool lit) {
         return vyx::AssembleMainSource(effectBody, library, vyx::text::shaders_generic_main, safeMath, make3D,

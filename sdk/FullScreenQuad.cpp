@@ -44,6 +44,13 @@ void FullScreenQuad::Draw() const
     glBindVertexArray(0);
 }
 
+void FullScreenQuad::DrawInstanced(int instances) const
+{
+    glBindVertexArray(vertexArray);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+    glBindVertexArray(0);
+}
+
 void FullScreenQuad::Release()
 {
     if (vertexBuffer != 0)

@@ -11,6 +11,8 @@ class FullScreenQuad {
 public:
     bool Initialise();
     void Draw() const;
+    // The quad `instances` times; the vertex shader places each instance.
+    void DrawInstanced(int instances) const;
     void Release();
     bool IsReady() const { return vertexArray != 0; }
 

@@ -137,6 +137,7 @@ typedef std::uint64_t GLuint64;
     X(void, glUniform2f, (GLint location, GLfloat v0, GLfloat v1))                                 \
     X(void, glUniform4f, (GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3))         \
     X(void, glUniform1i, (GLint location, GLint v0))                                               \
+    X(void, glUniform2i, (GLint location, GLint v0, GLint v1))                                     \
     X(void, glGenVertexArrays, (GLsizei n, GLuint * arrays))                                       \
     X(void, glDeleteVertexArrays, (GLsizei n, const GLuint* arrays))                               \
     X(void, glBindVertexArray, (GLuint array))                                                     \
@@ -148,6 +149,7 @@ typedef std::uint64_t GLuint64;
                                     GLsizei stride, const void* pointer))                          \
     X(void, glEnableVertexAttribArray, (GLuint index))                                             \
     X(void, glDrawArrays, (GLenum mode, GLint first, GLsizei count))                               \
+    X(void, glDrawArraysInstanced, (GLenum mode, GLint first, GLsizei count, GLsizei instances))   \
     X(void, glGenQueries, (GLsizei n, GLuint * ids))                                               \
     X(GLboolean, glIsQuery, (GLuint id))                                                           \
     X(void, glDeleteQueries, (GLsizei n, const GLuint* ids))                                       \

@@ -170,6 +170,43 @@ TEST_F(OrvaneLookTest, ArcSpeedZeroFreezesTheArcs)
     EXPECT_FALSE(twoFramesApart());
 }
 
+// The main pass skips the tiles where the look is transparent; on the
+// host's own framebuffer those tiles must still end up transparent black,
+// whatever the host left there: the picture is the same over an opaque
+// magenta framebuffer as over a cleared one.
+TEST_F(OrvaneLookTest, SkippedTilesDoNotShowTheHostsOldPicture)
+{
+    setenv("VYX_CLOCK_STEP", "0.0333333333", 1); // the same arcs in both instances
+    const float cleared[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    // Large enough for tiles far from the subject, which the pass skips.
+    constexpr int kWide = 480;
+    constexpr int kTall = 270;
+    const Image subject = RenderTestSubject(12, kWide, kTall, 30.0);
+    for (const float renderScale : {1.0f, 2.0f}) { // "Full", "75%"
+        Image outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            HostDriver host;
+            std::string error;
+            ASSERT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+            ASSERT_TRUE(host.Instantiate(kWide, kTall).Ok());
+            ASSERT_TRUE(host.SetParameter(host.FindParameter("Render_Scale")->index, renderScale));
+            FrameRequest request;
+            request.input = &subject;
+            std::copy(k == 0 ? cleared : magenta, (k == 0 ? cleared : magenta) + 4, request.clearColour);
+            const CallReport report = host.ProcessFrame(request, &outputs[k]);
+            ASSERT_TRUE(report.Ok()) << report.Message();
+            host.Close();
+        }
+        ASSERT_EQ(outputs[0].rgba.size(), outputs[1].rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < outputs[0].rgba.size(); ++i)
+            differing += outputs[0].rgba[i] != outputs[1].rgba[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "Render_Scale " << renderScale;
+    }
+    unsetenv("VYX_CLOCK_STEP");
+}
+
 struct RouteCase {
     float renderScale;
     float scope;

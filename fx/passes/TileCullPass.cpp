@@ -1,0 +1,80 @@
+#include "fx/passes/TileCullPass.h"
+
+#include "fx/passes/FixedPass.h"
+
+#include "EmbeddedText.h"
+
+#include <cmath>
+
+using namespace vyxgl;
+
+namespace vyx {
+
+TileGrid TileGridFor(Size size)
+{
+    return {(size.width + kTilePixels - 1) / kTilePixels, (size.height + kTilePixels - 1) / kTilePixels};
+}
+
+Size TileReach(TileGrid grid, Size target, float reachUV)
+{
+    // A little more than the exact count, so rounding at a tile's edge never
+    // leaves a read outside the tiles looked at.
+    const auto across = [](float reach, int pixels) {
+        return reach > 0.0f ? static_cast<int>(std::ceil(reach * static_cast<float>(pixels) / kTilePixels + 1e-3f))
+                            : 0;
+    };
+    return {std::min(across(reachUV, target.width), grid.columns),
+            std::min(across(reachUV, target.height), grid.rows)};
+}
+
+bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
+{
+    return CompileFixedPass(programs.occupancy, text::fx_passes_tile_occupancy) &&
+           CompileFixedPass(programs.dilate, text::fx_passes_tile_dilate) &&
+           programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
+}
+
+void ReleaseTileCullPrograms(TileCullPrograms& programs)
+{
+    programs.occupancy.Release();
+    programs.dilate.Release();
+    programs.zero.Release();
+}
+
+void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
+                      const TileCullInputs& inputs)
+{
+    const TileGrid grid{occupancy.Width(), occupancy.Height()};
+    {
+        FixedPassDraw draw(programs.occupancy, occupancy, {inputs.workingInput, inputs.maskField});
+        if (!draw.Ready())
+            return;
+        programs.occupancy.SetSampler("inputTexture", 0);
+        programs.occupancy.SetSampler("maskField", 1);
+        programs.occupancy.SetVec2("maxUV", inputs.maxU, inputs.maxV);
+        programs.occupancy.SetVec2("tileSize", static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.width),
+                                   static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.height));
+        quad.Draw();
+    }
+    FixedPassDraw draw(programs.dilate, live, {occupancy.Texture()});
+    if (!draw.Ready())
+        return;
+    const Size reach = TileReach(grid, inputs.target, inputs.reachUV);
+    programs.dilate.SetSampler("occupancy", 0);
+    glUniform2i(programs.dilate.Location("reach"), reach.width, reach.height);
+    quad.Draw();
+}
+
+void SetTileUniforms(const ffglqs::ShaderProgram& program, TileGrid grid, Size target, int liveUnit, bool live)
+{
+    glUniform2i(program.Location("fxTileGrid"), grid.columns, grid.rows);
+    if (grid.columns <= 0)
+        return;
+    program.SetVec2("fxTileSize", static_cast<float>(kTilePixels) / static_cast<float>(target.width),
+                    static_cast<float>(kTilePixels) / static_cast<float>(target.height));
+    program.SetSampler("fxTileLive", liveUnit);
+    program.SetInt("fxTileWanted", live ? 1 : 0);
+}
+
+} // namespace vyx

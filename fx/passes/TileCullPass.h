@@ -1,0 +1,61 @@
+#pragma once
+// Which tiles of the main pass's target the look can draw anything on. An
+// effect that promises to be transparent black wherever the working input's
+// alpha and the mask field's wide blur are both zero under the (displaced)
+// place it reads gets its main pass drawn on the live tiles only; the
+// others are skipped by the rasteriser, or filled with transparent black
+// when the target is the host's framebuffer.
+
+#include "fx/TargetSizes.h"
+#include "sdk/FullScreenQuad.h"
+#include "sdk/RenderTarget.h"
+#include "sdk/ShaderProgram.h"
+
+namespace vyx {
+
+constexpr int kTilePixels = 32;
+
+struct TileGrid {
+    int columns = 0;
+    int rows = 0;
+    int Count() const { return columns * rows; }
+};
+
+// The tiles over a target of `size` pixels.
+TileGrid TileGridFor(Size size);
+
+// How many tiles away (across, down) the look can read, for a displacement
+// of up to `reachUV` picture uv units.
+Size TileReach(TileGrid grid, Size target, float reachUV);
+
+struct TileCullPrograms {
+    ffglqs::ShaderProgram occupancy;
+    ffglqs::ShaderProgram dilate;
+    ffglqs::ShaderProgram zero; // the main programs' vertex shader, writing 0
+};
+
+// `tiledVertex` is the main programs' vertex shader text.
+bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex);
+void ReleaseTileCullPrograms(TileCullPrograms& programs);
+
+struct TileCullInputs {
+    GLuint workingInput = 0;
+    GLuint maskField = 0; // the stabilised field
+    float maxU = 1.0f;
+    float maxV = 1.0f;
+    Size target;          // the main pass's target in pixels
+    float reachUV = 0.0f; // how far the look's reads move, in picture uv
+};
+
+// Draws the occupancy, then the liveness of every tile into `live`. Both
+// targets have the grid's size. Leaves the bindings as FixedPassDraw does;
+// the viewport is left at the grid's size.
+void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
+                      const TileCullInputs& inputs);
+
+// Sets the tile uniforms of the bound main program (or of the zero
+// program): the grid, or a grid of 0 for a whole-quad draw.
+void SetTileUniforms(const ffglqs::ShaderProgram& program, TileGrid grid, Size target, int liveUnit, bool live);
+
+} // namespace vyx
