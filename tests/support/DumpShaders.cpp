@@ -69,10 +69,14 @@ int main(int argc, char** argv)
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
+        {"pass_tile_occupancy", std::string(vyx::text::fx_passes_tile_occupancy)},
+        {"pass_tile_dilate", std::string(vyx::text::fx_passes_tile_dilate)},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
     ok = ok && WritePassProgram(folder, "pass_debris_tiles", vyx::DebrisTileSource());
+    ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
+         Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
         ok = ok && WritePassProgram(folder, name + "_tiled", vyx::DebrisRenderSource(shape, true));
