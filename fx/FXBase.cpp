@@ -42,7 +42,8 @@ FFResult FXBase::InitPasses()
         vyx::CompilePhysicsPrograms(physicsPrograms) &&
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
-        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
+        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms,
+                                          debrisCompositeProgram) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
@@ -58,7 +59,7 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
+        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,  &debrisCompositeProgram,
         &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
         &maskFieldProgram, &blurProgram,
     };

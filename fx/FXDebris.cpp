@@ -58,5 +58,6 @@ void FXBase::RunDebrisSection(const FrameState& state)
         picture.tiles = debrisTileTarget.Texture();
     }
     RestoreViewport(state);
-    vyx::DrawDebrisRender(debrisDrawPrograms[vyx::DebrisShapeVariant(material)], Quad(), width, height, picture);
+    vyx::DrawDebrisRender(debrisDrawPrograms[vyx::DebrisShapeVariant(material)], debrisCompositeProgram, Quad(),
+                          state.viewport, picture);
 }
