@@ -176,7 +176,6 @@ TEST_F(OrvaneLookTest, ArcSpeedZeroFreezesTheArcs)
 // magenta framebuffer as over a cleared one.
 TEST_F(OrvaneLookTest, SkippedTilesDoNotShowTheHostsOldPicture)
 {
-    setenv("VYX_CLOCK_STEP", "0.0333333333", 1); // the same arcs in both instances
     const float cleared[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
     // Large enough for tiles far from the subject, which the pass skips.
@@ -191,6 +190,10 @@ TEST_F(OrvaneLookTest, SkippedTilesDoNotShowTheHostsOldPicture)
             ASSERT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
             ASSERT_TRUE(host.Instantiate(kWide, kTall).Ok());
             ASSERT_TRUE(host.SetParameter(host.FindParameter("Render_Scale")->index, renderScale));
+            // Arcs and pulse follow each instance's own clock; without them
+            // both instances draw the same.
+            ASSERT_TRUE(host.SetParameter(host.FindParameter("Arcs")->index, 0.0f));
+            ASSERT_TRUE(host.SetParameter(host.FindParameter("Glow")->index, 0.0f));
             FrameRequest request;
             request.input = &subject;
             std::copy(k == 0 ? cleared : magenta, (k == 0 ? cleared : magenta) + 4, request.clearColour);
@@ -204,7 +207,6 @@ TEST_F(OrvaneLookTest, SkippedTilesDoNotShowTheHostsOldPicture)
             differing += outputs[0].rgba[i] != outputs[1].rgba[i] ? 1 : 0;
         EXPECT_EQ(differing, 0u) << "Render_Scale " << renderScale;
     }
-    unsetenv("VYX_CLOCK_STEP");
 }
 
 struct RouteCase {
