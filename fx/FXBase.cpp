@@ -42,8 +42,7 @@ FFResult FXBase::InitPasses()
         vyx::CompilePhysicsPrograms(physicsPrograms) &&
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
-        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms,
-                                          debrisCompositeProgram) &&
+        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
@@ -59,7 +58,7 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,  &debrisCompositeProgram,
+        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
         &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
         &maskFieldProgram, &blurProgram,
     };

@@ -225,7 +225,6 @@ private:
     // in one variant per shape; a tile list keeps its cost near the pieces.
     ffglqs::ShaderProgram debrisSimProgram;
     ffglqs::ShaderProgram debrisDrawPrograms[9];
-    ffglqs::ShaderProgram debrisCompositeProgram;
     ffglqs::RenderTarget captureTarget;
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];

@@ -58,6 +58,5 @@ void FXBase::RunDebrisSection(const FrameState& state)
         picture.tiles = debrisTileTarget.Texture();
     }
     RestoreViewport(state);
-    vyx::DrawDebrisRender(debrisDrawPrograms[vyx::DebrisShapeVariant(material)], debrisCompositeProgram, Quad(),
-                          state.viewport, picture);
+    vyx::DrawDebrisRender(debrisDrawPrograms[vyx::DebrisShapeVariant(material)], Quad(), width, height, picture);
 }

@@ -57,14 +57,13 @@ int DebrisTileCount(int pixels)
 }
 
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, ffglqs::ShaderProgram& tiles,
-                                  ffglqs::ShaderProgram (&render)[kDebrisShapes], ffglqs::ShaderProgram& composite)
+                                  ffglqs::ShaderProgram (&render)[kDebrisShapes])
 {
-    const std::string vertex(text::fx_physics_debris_tiled_vertex);
     for (int shape = 0; shape < kDebrisShapes; ++shape)
-        if (!render[shape].Compile(vertex, DebrisRenderSource(shape, true)))
+        if (!CompileFixedPass(render[shape], DebrisRenderSource(shape, true)))
             return false;
-    return composite.Compile(vertex, std::string(text::fx_physics_debris_composite)) &&
-           CompileFixedPass(atlas, text::fx_physics_debris_atlas) && CompileFixedPass(tiles, DebrisTileSource());
+    return CompileFixedPass(atlas, text::fx_physics_debris_atlas) &&
+           CompileFixedPass(tiles, DebrisTileSource());
 }
 
 void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
@@ -99,22 +98,9 @@ void DrawDebrisTiles(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
     quad.Draw();
 }
 
-namespace {
-
-// The tile grid both programs draw over; a grid of 0 draws the whole quad.
-void SetTileGrid(const ffglqs::ShaderProgram& program, int columns, int rows, bool wanted)
+void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                      int outputWidth, int outputHeight, const DebrisPictureInputs& inputs)
 {
-    vyxgl::glUniform2i(program.Location("debrisTileGrid"), columns, rows);
-    program.SetInt("debrisTileWanted", wanted ? 1 : 0);
-}
-
-} // namespace
-
-void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& composite,
-                      const ffglqs::FullScreenQuad& quad, const int (&viewport)[4], const DebrisPictureInputs& inputs)
-{
-    const int outputWidth = viewport[2];
-    const int outputHeight = viewport[3];
     ffglqs::ScopedShaderBinding shader(program.Handle());
     const GLuint textures[] = {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1],
                                inputs.state[2], inputs.state[3], inputs.tiles};
@@ -129,30 +115,11 @@ void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::Shader
     for (int unit = 0; unit < 7; ++unit)
         program.SetSampler(samplers[unit], unit);
     program.SetVec2("viewSize", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
-    program.SetVec2("viewOrigin", static_cast<float>(viewport[0]), static_cast<float>(viewport[1]));
     program.SetFloat("aspect", inputs.aspect);
     program.SetFloat("lastDt", inputs.lastDt);
     program.SetFloat("ptime", inputs.particleClock);
     SetMaterial(program, inputs.material);
-
-    // With a tile list, the pieces' program runs only on the tiles that
-    // list a piece, the plain composite (the same pixels there) on the rest.
-    const int columns = DebrisTileCount(outputWidth);
-    const int rows = DebrisTileCount(outputHeight);
-    if (inputs.tiles == 0 || !composite.IsReady()) {
-        SetTileGrid(program, 0, 0, true);
-        quad.Draw();
-        return;
-    }
-    SetTileGrid(program, columns, rows, true);
-    quad.DrawInstanced(columns * rows);
-    ffglqs::ScopedShaderBinding compose(composite.Handle());
-    composite.SetSampler("fxTex", 0);
-    composite.SetSampler("tileTex", 6);
-    composite.SetVec2("viewSize", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
-    composite.SetVec2("viewOrigin", static_cast<float>(viewport[0]), static_cast<float>(viewport[1]));
-    SetTileGrid(composite, columns, rows, false);
-    quad.DrawInstanced(columns * rows);
+    quad.Draw();
 }
 
 } // namespace vyx

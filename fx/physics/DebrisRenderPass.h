@@ -42,10 +42,8 @@ struct DebrisPictureInputs {
     DebrisMaterial material{};
 };
 
-// The render programs draw tile by tile with the tile list; `composite` is
-// what they draw on a tile without pieces.
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, ffglqs::ShaderProgram& tiles,
-                                  ffglqs::ShaderProgram (&render)[kDebrisShapes], ffglqs::ShaderProgram& composite);
+                                  ffglqs::ShaderProgram (&render)[kDebrisShapes]);
 
 // Each offscreen pass draws into the whole of its target, which must exist
 // (otherwise nothing is drawn); it puts back the framebuffer bindings found
@@ -57,9 +55,9 @@ void DrawDebrisTiles(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
                      const DebrisPictureInputs& inputs);
 
 // Draws into the framebuffer bound now, over the viewport set now, which is
-// `viewport` (x, y, width, height); its output replaces what was there.
-// Leaves no program bound, its units empty and unit 0 active.
-void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& composite,
-                      const ffglqs::FullScreenQuad& quad, const int (&viewport)[4], const DebrisPictureInputs& inputs);
+// `outputWidth` x `outputHeight`; its output replaces what was there. Leaves
+// no program bound, its units empty and unit 0 active.
+void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                      int outputWidth, int outputHeight, const DebrisPictureInputs& inputs);
 
 } // namespace vyx

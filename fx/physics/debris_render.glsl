@@ -7,6 +7,7 @@
 // DEBRIS_SHAPE (0..8) picks the material's shape at compile time, one
 // program per shape. With DEBRIS_TILED 1 each pixel visits only the pieces
 // its tile lists; with 0, all 96 (the plain form, same pixels).
+in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D fxTex;    // the effect, premultiplied
@@ -17,13 +18,6 @@ uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
 uniform sampler2D tileTex;  // the pieces per 16 x 16 tile, 24 bits a channel
 uniform vec2 viewSize;      // output size in pixels
-uniform vec2 viewOrigin;    // the viewport's lower left corner in the framebuffer
-
-// The pixel's place over the viewport, from its window position rather than
-// from an interpolated coordinate: the same bits however the viewport is cut
-// into primitives, so the pass drawn tile by tile gives exactly the pixels of
-// one quad over all of it.
-vec2 uv;
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;        // the particle clock, seconds
@@ -255,7 +249,6 @@ void addPiece( int i, Pixel px, inout Layers layers )
 
 void main()
 {
-	uv = ( gl_FragCoord.xy - viewOrigin ) / viewSize;
 	vec4 f = texture( fxTex, uv );
 	Pixel px;
 	px.P = vec2( uv.x * aspect, uv.y );

@@ -264,13 +264,12 @@ struct Programs {
     ffglqs::ShaderProgram tiles;
     ffglqs::ShaderProgram tiled[vyx::kDebrisShapes];
     ffglqs::ShaderProgram plain[vyx::kDebrisShapes];
-    ffglqs::ShaderProgram composite;
     bool ready = false;
 
     bool Compile()
     {
         if (!ready) {
-            ready = vyx::CompileDebrisPicturePrograms(atlas, tiles, tiled, composite);
+            ready = vyx::CompileDebrisPicturePrograms(atlas, tiles, tiled);
             for (int shape = 0; ready && shape < vyx::kDebrisShapes; ++shape)
                 ready = vyx::CompileFixedPass(plain[shape], vyx::DebrisRenderSource(shape, false));
         }
@@ -281,7 +280,6 @@ struct Programs {
     {
         atlas.Release();
         tiles.Release();
-        composite.Release();
         for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
             tiled[shape].Release();
             plain[shape].Release();
@@ -399,9 +397,7 @@ protected:
         Clear(output, {0.3f, 0.1f, 0.9f, 0.5f}); // the pass must replace all of it
         ffglqs::ScopedFBOBinding bind(output.Framebuffer());
         glViewport(0, 0, width, height);
-        const int viewport[4] = {0, 0, width, height};
-        vyx::DrawDebrisRender(tiled ? programs.tiled[shape] : programs.plain[shape], programs.composite, quad, viewport,
-                              inputs);
+        vyx::DrawDebrisRender(tiled ? programs.tiled[shape] : programs.plain[shape], quad, width, height, inputs);
     }
 
     Bytes Render(int width, int height, bool tiled)
@@ -893,9 +889,7 @@ TEST_F(DebrisRenderGLTest, PassesLeaveTheCallersStateAlone)
     caller.SetUp(programs.atlas.Handle());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.Framebuffer());
     glViewport(8, 4, kWidth, kHeight);
-    const int hostViewport[4] = {8, 4, kWidth, kHeight};
-    vyx::DrawDebrisRender(programs.tiled[vyx::DebrisShapeVariant(inputs.material)], programs.composite, quad,
-                          hostViewport, inputs);
+    vyx::DrawDebrisRender(programs.tiled[vyx::DebrisShapeVariant(inputs.material)], quad, kWidth, kHeight, inputs);
 
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(host.Framebuffer()));
     EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.read.Framebuffer()));

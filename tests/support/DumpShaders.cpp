@@ -79,12 +79,9 @@ int main(int argc, char** argv)
          Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
-        ok = ok && Write(folder + "/" + name + "_tiled.vert", std::string(vyx::text::fx_physics_debris_tiled_vertex)) &&
-             Write(folder + "/" + name + "_tiled.frag", vyx::DebrisRenderSource(shape, true));
+        ok = ok && WritePassProgram(folder, name + "_tiled", vyx::DebrisRenderSource(shape, true));
         ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, false));
     }
-    ok = ok && Write(folder + "/pass_debris_composite.vert", std::string(vyx::text::fx_physics_debris_tiled_vertex)) &&
-         Write(folder + "/pass_debris_composite.frag", std::string(vyx::text::fx_physics_debris_composite));
 
     vyx::test::MemoryEffect memory;
     ok = ok && WriteProgram(folder, "memory_main", memory, memory.FragmentShader());
