@@ -20,8 +20,7 @@ void FXBase::RunStabSection(FrameState& state)
     // frameDt is still the previous frame's step: the physics pass sets
     // this frame's at the end of "fields".
     state.amin = vyx::StabiliseAmin(state.edgeSmooth, frameDt);
-    const bool reveal = motionRevealEnabled && params.ValueOr("Motion_Mode", 0.0f) > 0.5f &&
-                        params.ValueOr("Motion", 1.0f) > 0.001f;
+    const bool reveal = MotionRevealOn();
     const bool person = params.ValueOr("Scope", 1.0f) >= 0.5f;
 
     if (!((person && state.edgeSmooth > 0.001f) || reveal)) {

@@ -125,6 +125,7 @@ private:
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
     void UpdatePhysics();
+    bool MotionRevealOn() const;
     vyx::Size MainTargetSize(const FrameState& state) const;
     vyx::TileGrid PrepareTiles(const FrameState& state, vyx::Size target);
     void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const;

@@ -9,6 +9,8 @@
 #include "diagnostics/PassTimer.h"
 #include "diagnostics/PerfMonitor.h"
 #include "fx/BeatClock.h"
+#include "fx/TargetHelpers.h"
+#include "fx/TextureUnits.h"
 #include "fx/passes/MemoryPass.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "sdk/ScopedBindings.h"
@@ -17,21 +19,7 @@
 #include <optional>
 
 using namespace vyxgl;
-
-namespace {
-
-// Texture units, the same in every pass that binds them.
-constexpr int kUnitInput = 0;
-constexpr int kUnitMaskField = 1;
-constexpr int kUnitTiles = 2;
-constexpr int kUnitMotion = 3;
-constexpr int kUnitPre = 4;
-constexpr int kUnitPhysics = 5;
-constexpr int kUnitReveal = 6;
-constexpr int kUnitState = 8;
-constexpr int kUnitEcho = 9; // to 12, newest first
-
-} // namespace
+using namespace vyx;
 
 FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
 {
@@ -62,10 +50,16 @@ FFResult FXBase::Render(const ProcessOpenGLStruct& frame)
 // tests the shader makes of the same values.
 int FXBase::ChooseFragmentVariant() const
 {
+    const bool lit = Parameters().ValueOr("Volume_3D", 0.0f) > 0.001f;
+    return mainVariantOf[MotionRevealOn() ? 1 : 0][lit ? 1 : 0];
+}
+
+// The wrapper's motion reveal shows this frame: "Motion" mode with some
+// Motion, as the wrapper itself tests it.
+bool FXBase::MotionRevealOn() const
+{
     const ffglqs::ParameterRegistry& params = Parameters();
-    const bool reveal = params.ValueOr("Motion_Mode", 0.0f) > 0.5f && params.ValueOr("Motion", 0.0f) > 0.001f;
-    const bool lit = params.ValueOr("Volume_3D", 0.0f) > 0.001f;
-    return mainVariantOf[reveal ? 1 : 0][lit ? 1 : 0];
+    return motionRevealEnabled && params.ValueOr("Motion_Mode", 0.0f) > 0.5f && params.ValueOr("Motion", 1.0f) > 0.001f;
 }
 
 bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
@@ -182,10 +176,8 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
         return {};
     const vyx::TileGrid grid = vyx::TileGridFor(target);
     if (grid.columns != tileLiveTarget.Width() || grid.rows != tileLiveTarget.Height() || !tileLiveTarget.Exists()) {
-        tileOccupancyTarget.Release();
-        tileLiveTarget.Release();
-        if (!tileOccupancyTarget.Create(grid.columns, grid.rows, GL_RGBA8) ||
-            !tileLiveTarget.Create(grid.columns, grid.rows, GL_RGBA8))
+        if (!vyx::Recreate(tileOccupancyTarget, grid.columns, grid.rows, GL_RGBA8) ||
+            !vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8))
             return {};
     }
     vyx::TileCullInputs inputs;

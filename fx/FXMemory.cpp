@@ -5,6 +5,8 @@
 
 #include "fx/FXBase.h"
 
+#include "fx/TargetHelpers.h"
+#include "fx/TextureUnits.h"
 #include "fx/passes/MemoryPass.h"
 #include "sdk/ScopedBindings.h"
 
@@ -12,32 +14,7 @@
 #include <optional>
 
 using namespace vyxgl;
-
-namespace {
-
-constexpr int kUnitInput = 0;
-constexpr int kUnitMaskField = 1;
-constexpr int kUnitMotion = 3;
-constexpr int kUnitPre = 4;
-constexpr int kUnitPhysics = 5;
-constexpr int kUnitState = 8;
-
-// Releases and creates; false leaves the target empty.
-bool Recreate(ffglqs::RenderTarget& target, vyx::Size size, GLenum format)
-{
-    target.Release();
-    return target.Create(size.width, size.height, format);
-}
-
-void ClearToZero(const ffglqs::RenderTarget& target)
-{
-    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
-    glViewport(0, 0, target.Width(), target.Height());
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
-
-} // namespace
+using namespace vyx;
 
 bool FXBase::EnsureHistoryTargets(vyx::Size size)
 {
@@ -50,7 +27,7 @@ bool FXBase::EnsureHistoryTargets(vyx::Size size)
         target.Release();
     historyWidth = historyHeight = 0;
     for (int slot = 0; slot < historyCount; ++slot)
-        if (!Recreate(historyTargets[slot], size, GL_RGBA8))
+        if (!Recreate(historyTargets[slot], size.width, size.height, GL_RGBA8))
             return true;
     historyWidth = size.width;
     historyHeight = size.height;
@@ -114,7 +91,7 @@ void FXBase::RunPreSection(const FrameState& state)
                                  : vyx::PreTargetSize(state.renderSize, state.unclampedRenderHeight, preScale,
                                                       prePixelBudget);
     if (size.width != preWidth || size.height != preHeight || !preTarget.Exists()) {
-        const bool created = Recreate(preTarget, size, fixed ? GL_RGBA32F : GL_RGBA16F);
+        const bool created = Recreate(preTarget, size.width, size.height, fixed ? GL_RGBA32F : GL_RGBA16F);
         preWidth = created ? size.width : 0;
         preHeight = created ? size.height : 0;
     }
@@ -147,7 +124,8 @@ void FXBase::RunStateSection(const FrameState& state)
     bool recreated = false;
     if (size.width != stateWidth || size.height != stateHeight || !stateTargets[0].Exists() ||
         !stateTargets[1].Exists()) {
-        recreated = Recreate(stateTargets[0], size, GL_RGBA16F) && Recreate(stateTargets[1], size, GL_RGBA16F);
+        recreated = Recreate(stateTargets[0], size.width, size.height, GL_RGBA16F) &&
+                    Recreate(stateTargets[1], size.width, size.height, GL_RGBA16F);
         stateWidth = recreated ? size.width : 0;
         stateHeight = recreated ? size.height : 0;
     }

@@ -3,32 +3,18 @@
 
 #include "fx/FXBase.h"
 
+#include "fx/TargetHelpers.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/ScopedBindings.h"
 
 using namespace vyxgl;
+using vyx::ClearToZero;
+using vyx::Recreate;
 
 namespace {
 
 constexpr GLenum kFieldFormat = GL_RGBA32F;
-
-// Releases and creates; a target is never created over an existing one.
-bool Recreate(ffglqs::RenderTarget& target, int width, int height, GLenum format)
-{
-    target.Release();
-    return target.Create(width, height, format);
-}
-
-// Transparent black over the whole target. Leaves the viewport at the
-// target's size: callers restore the one they found.
-void ClearToZero(const ffglqs::RenderTarget& target)
-{
-    ffglqs::ScopedFBOBinding bind(target.Framebuffer());
-    glViewport(0, 0, target.Width(), target.Height());
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
 
 class ViewportKeeper {
 public:

@@ -31,6 +31,9 @@ private:
     std::vector<Entry> entries_;
 };
 
+// The name of a GL error code, for messages.
+std::string GLErrorName(GLenum code);
+
 // Puts the context back in the state a host hands to a plugin: everything
 // above at its GL default, with `framebuffer` bound and the viewport set.
 void ResetHostGLState(GLuint framebuffer, GLint width, GLint height);

@@ -10,18 +10,6 @@
 namespace vyx::host {
 namespace {
 
-std::string GLErrorName(GLenum code)
-{
-    switch (code) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "GL error " + std::to_string(code);
-    }
-}
-
 // GL keeps at most one flag per error kind, so a few reads empty the queue.
 std::vector<GLenum> TakeGLErrors()
 {

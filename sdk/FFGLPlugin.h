@@ -70,7 +70,6 @@ protected:
 
     // The variant chosen for the current frame (variant 0 outside a frame).
     ShaderProgram& MainProgram() { return mainPrograms[static_cast<size_t>(activeVariant)]; }
-    const ShaderProgram& MainVariant(int index) const { return mainPrograms[static_cast<size_t>(index)]; }
     const FullScreenQuad& Quad() const { return quad; }
 
 private:

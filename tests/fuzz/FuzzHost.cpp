@@ -19,18 +19,6 @@ constexpr float kTolerance = 1e-3f;
 // The sentinel: colour above alpha, never a valid premultiplied pixel.
 constexpr float kSentinel[4] = {0.75f, 0.0f, 0.75f, 0.25f};
 
-const char* GLErrorName(GLenum code)
-{
-    switch (code) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "an unknown GL error";
-    }
-}
-
 // GL object kinds, checked by name among the first names: the driver hands
 // out the lowest free name, so a few live instances stay far below.
 constexpr GLuint kNamesChecked = 4096;
@@ -152,7 +140,7 @@ FFMixed FuzzHost::CheckedCall(FFUInt32 code, FFMixed input, FFInstanceID id, con
 {
     host::ResetHostGLState(framebuffer_, width_, height_);
     if (const GLenum pending = glGetError(); pending != GL_NO_ERROR)
-        Violation(std::string("the host's own state set-up left ") + GLErrorName(pending));
+        Violation(std::string("the host's own state set-up left ") + host::GLErrorName(pending));
     const host::GLStateSnapshot before = host::GLStateSnapshot::Capture();
 
     const FFMixed result = vyx::PlugMain(code, input, id);
@@ -164,7 +152,7 @@ FFMixed FuzzHost::CheckedCall(FFUInt32 code, FFMixed input, FFInstanceID id, con
         const GLenum pending = glGetError();
         if (pending == GL_NO_ERROR)
             break;
-        problems += std::string("\n  pending ") + GLErrorName(pending);
+        problems += std::string("\n  pending ") + host::GLErrorName(pending);
     }
     if (!problems.empty())
         Violation("code " + std::to_string(code) + " (" + what + ") left the host's GL state changed:" + problems);
