@@ -42,6 +42,15 @@ void FlipRows(Image& image)
     }
 }
 
+bool HasPngExtension(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string tail = path.substr(path.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return tail == ".png";
+}
+
 bool ListPngFiles(const std::string& folder, std::vector<std::string>& files, std::string& error)
 {
     namespace fs = std::filesystem;
@@ -53,10 +62,8 @@ bool ListPngFiles(const std::string& folder, std::vector<std::string>& files, st
     }
     files.clear();
     for (fs::directory_iterator it(where, code), end; !code && it != end; it.increment(code)) {
-        std::string extension = Utf8FromPath(it->path().extension());
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".png" && it->is_regular_file(code))
+        const std::string extension = Utf8FromPath(it->path().extension());
+        if (HasPngExtension(extension) && it->is_regular_file(code))
             files.push_back(Utf8FromPath(it->path()));
     }
     if (code) {

@@ -34,6 +34,9 @@ bool ReadPng(const std::string& path, Image& image, std::string& error);
 // Writes a straight-alpha RGBA8 PNG, top row first, as image viewers expect.
 bool WritePng(const std::string& path, const Image& image, std::string& error);
 
+// True when the name ends in .png, in any letter case.
+bool HasPngExtension(const std::string& path);
+
 // The *.png files of a folder (any letter case of the extension), sorted by
 // name. An empty folder is an error.
 bool ListPngFiles(const std::string& folder, std::vector<std::string>& files, std::string& error);

@@ -102,6 +102,24 @@ bool ResolveNumber(const ParameterDescription& p, const std::string& value, floa
     return true;
 }
 
+// "0.2..1" and "-1..-0.5": the first ".." splits, so each end may carry
+// its own sign and decimals.
+bool ResolveNumberOrRamp(const ParameterDescription& p, const std::string& value, ParameterAssignment& assignment,
+    std::string& error)
+{
+    const std::size_t dots = value.find("..");
+    if (dots == std::string::npos)
+        return ResolveNumber(p, value, assignment.value, error);
+    if (!ResolveNumber(p, value.substr(0, dots), assignment.value, error)
+        || !ResolveNumber(p, value.substr(dots + 2), assignment.rampEnd, error)) {
+        error = "bad ramp '" + value + "' for " + p.ShownName() + ": " + error;
+        return false;
+    }
+    assignment.isRamp = true;
+    assignment.whole = p.type == FF_TYPE_INTEGER;
+    return true;
+}
+
 std::string FormatDefault(const ParameterDescription& p)
 {
     if (p.IsText())
@@ -136,8 +154,20 @@ bool ResolveAssignment(const std::string& name, const std::string& value,
         return false;
     case FF_TYPE_OPTION: return ResolveOption(*p, value, assignment.value, error);
     case FF_TYPE_BOOLEAN: return ResolveBoolean(*p, value, assignment.value, error);
-    default: return ResolveNumber(*p, value, assignment.value, error);
+    default: return ResolveNumberOrRamp(*p, value, assignment, error);
     }
+}
+
+float ParameterAssignment::ValueAt(int frame, int frames) const
+{
+    if (!isRamp || frames <= 1)
+        return value;
+    const double t = std::clamp(static_cast<double>(frame) / (frames - 1), 0.0, 1.0);
+    // Exact at both ends, whatever the rounding in between.
+    if (t >= 1.0)
+        return rampEnd;
+    const double between = value + (static_cast<double>(rampEnd) - value) * t;
+    return static_cast<float>(whole ? std::round(between) : between);
 }
 
 std::string FormatParameterList(const PluginDescription& plugin, const std::vector<ParameterDescription>& parameters)

@@ -12,13 +12,20 @@ namespace vyx::host {
 struct ParameterAssignment {
     FFUInt32 index = 0;
     bool isText = false;
-    float value = 0;   // float-carrying parameters
+    float value = 0;   // float-carrying parameters; where a ramp starts
     std::string text;  // TEXT and FILE parameters
+    bool isRamp = false;
+    float rampEnd = 0; // "A..B": the value reached on the last frame
+    bool whole = false; // an integer parameter: a ramp steps through whole numbers
+
+    // The value on frame `frame` of `frames`: a ramp moves linearly from
+    // its start on the first frame to its end on the last.
+    float ValueAt(int frame, int frames) const;
 };
 
 // NAME may be the name or the display name. Option parameters take a label
 // or an element index, booleans on/off/true/false/1/0, ranged parameters a
-// number inside their range. `error` is one line naming the parameter.
+// number inside their range or a ramp "A..B" of two such numbers. `error` is one line naming the parameter.
 bool ResolveAssignment(const std::string& name, const std::string& value,
     const std::vector<ParameterDescription>& parameters, ParameterAssignment& assignment, std::string& error);
 

@@ -1,5 +1,8 @@
 #include "host/RenderOptions.h"
 
+#include "host/Image.h"
+#include "host/VideoFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,15 +12,6 @@
 
 namespace vyx::host {
 namespace {
-
-bool EndsWithPng(const std::string& path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".png";
-}
 
 bool ParseWhole(const std::string& text, long long& value)
 {
@@ -72,9 +66,20 @@ bool ParseAssignment(const std::string& text, RenderOptions& options, std::strin
     return true;
 }
 
+bool ParseFileKind(const std::string& flag, const std::string& value, bool accepted, const char* expected,
+    std::string& destination, std::string& error)
+{
+    if (!accepted) {
+        error = "bad " + flag + " '" + value + "': expected " + expected;
+        return false;
+    }
+    destination = value;
+    return true;
+}
+
 bool NeedsValue(const std::string& flag)
 {
-    static const char* const kValued[] = {"--plugin", "--input", "--size", "--frames", "--fps", "--bpm", "--set", "--out", "--sheet"};
+    static const char* const kValued[] = {"--plugin", "--input", "--size", "--frames", "--fps", "--bpm", "--set", "--out", "--sheet", "--gif"};
     return std::find(std::begin(kValued), std::end(kValued), flag) != std::end(kValued);
 }
 
@@ -91,13 +96,13 @@ bool ApplyValue(const std::string& flag, const std::string& value, RenderOptions
     else if (flag == "--fps") return ParsePositive("--fps", value, 1000, o.fps, error);
     else if (flag == "--bpm") return ParsePositive("--bpm", value, 1000, o.bpm, error);
     else if (flag == "--set") return ParseAssignment(value, o, error);
-    else if (flag == "--out") o.out = value;
-    else if (flag == "--sheet") {
-        if (!EndsWithPng(value)) {
-            error = "bad --sheet '" + value + "': the contact sheet is a .png file";
-            return false;
-        }
-        o.sheet = value;
+    else if (flag == "--sheet") return ParseFileKind(flag, value, HasPngExtension(value), "a .png file", o.sheet, error);
+    else if (flag == "--gif") {
+        const bool preview = IsPreview(VideoContainerFor(value));
+        return ParseFileKind(flag, value, preview, "a .gif or .webp file", o.preview, error);
+    } else if (flag == "--out") {
+        const bool preview = IsPreview(VideoContainerFor(value));
+        return ParseFileKind(flag, value, !preview, "a .png file, a folder, or a .mov, .webm or .mp4 clip (a .gif or .webp goes to --gif)", o.out, error);
     }
     return true;
 }
@@ -117,7 +122,13 @@ bool ApplySwitch(const std::string& flag, RenderOptions& o)
 
 bool RenderOptions::OutIsFile() const
 {
-    return EndsWithPng(out);
+    return HasPngExtension(out);
+}
+
+bool RenderOptions::OutIsVideo() const
+{
+    const VideoContainer container = VideoContainerFor(out);
+    return container != VideoContainer::None && !IsPreview(container);
 }
 
 bool ParseSize(const std::string& text, int& width, int& height, std::string& error)
@@ -171,12 +182,18 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     }
     if (options.help)
         return true;
-    if (options.out.empty() && options.sheet.empty() && !options.bench && !options.listParameters) {
-        error = "nothing to do: give --out, --sheet, --bench or --list-params (see --help)";
+    options.framesGiven = options.frames > 0;
+    options.fpsGiven = options.fps > 0;
+    if (!options.fpsGiven)
+        options.fps = 30;
+    if (options.out.empty() && options.sheet.empty() && options.preview.empty() && !options.bench
+        && !options.listParameters) {
+        error = "nothing to do: give --out, --sheet, --gif, --bench or --list-params (see --help)";
         return false;
     }
     // One picture is wanted unless something shows several frames.
-    const bool singlePicture = !options.bench && options.sheet.empty() && (options.out.empty() || options.OutIsFile());
+    const bool singlePicture = !options.bench && options.sheet.empty() && options.preview.empty()
+        && (options.out.empty() || options.OutIsFile());
     if (options.frames == 0)
         options.frames = singlePicture ? 1 : 60;
     return true;
@@ -190,21 +207,30 @@ std::string RenderUsage(const std::string& defaultPlugin)
         "\n"
         "  --plugin PATH        the effect library (default: " + (defaultPlugin.empty() ? std::string("none built") : defaultPlugin) + ")\n"
         "  --input SOURCE       subject (the built-in moving figure, default), subject-on-dark\n"
-        "                       (the figure over an opaque dark background), a PNG file, or a\n"
-        "                       folder of PNGs (looped over the frames, in name order)\n"
-        "  --size WxH           output size (default: the input PNG's size, else 1280x720);\n"
+        "                       (the figure over an opaque dark background), a PNG file, a\n"
+        "                       folder of PNGs (looped over the frames, in name order), or a\n"
+        "                       video clip of any format ffmpeg reads (alpha is kept)\n"
+        "  --size WxH           output size (default: the input's size, else 1280x720);\n"
         "                       pictures of another size are scaled to it\n"
-        "  --frames N           frames to render (default 1 for a single .png output, else 60)\n"
-        "  --fps F              frame rate: frame n is at n/F seconds (default 30)\n"
+        "  --frames N           frames to render (default: a clip's frame count; 1 for a single\n"
+        "                       .png output; else 60). A shorter input is looped\n"
+        "  --fps F              frame rate: frame n is at n/F seconds (default: a clip's rate,\n"
+        "                       else 30)\n"
         "  --bpm B              tempo; the bar phase advances 4 beats a bar (default 120)\n"
         "  --set NAME=VALUE     set a parameter by name or display name before the first frame;\n"
         "                       an option takes a label or an index (--set \"Render Scale=50%\");\n"
         "                       repeatable\n"
+        "  --set NAME=A..B      ramp a number parameter from A on the first frame to B on the\n"
+        "                       last, linearly\n"
         "  --list-params        print every parameter (index, names, type, range, default,\n"
         "                       options) and exit\n"
         "  --out FILE.png       write the last frame to FILE.png\n"
         "  --out FOLDER         write every frame as FOLDER/frame_0000.png, ...\n"
+        "  --out FILE.mov       write a clip: .mov is ProRes 4444 and .webm VP9, both with alpha;\n"
+        "                       .mp4 is H.264 without alpha, over black\n"
         "  --sheet FILE.png     write a contact sheet of up to 12 evenly spaced frames\n"
+        "  --gif FILE           write a small animated preview, at most 480 pixels wide: .gif\n"
+        "                       (over black) or .webp (with alpha)\n"
         "  --bench              time each process call (wall clock, pipeline drained before and\n"
         "                       after) beside a plain full-screen copy at the same size\n"
         "  --realtime           hand the frames over at --fps in real time, as a live host does\n"
@@ -213,7 +239,8 @@ std::string RenderUsage(const std::string& defaultPlugin)
         "  --help               this text\n"
         "\n"
         "Input pictures are handed over premultiplied in a texture larger than the picture;\n"
-        "output PNGs have straight alpha. Exit status: 0 done, 1 failed, 2 bad command line.\n";
+        "output PNGs have straight alpha. Clips are read and written by ffmpeg, which must be\n"
+        "on PATH. Exit status: 0 done, 1 failed, 2 bad command line.\n";
 }
 
 } // namespace vyx::host

@@ -19,19 +19,23 @@ struct RenderOptions {
     std::string input = "subject";
     int width = 0;
     int height = 0; // 0: from the input picture, else 1280x720
-    int frames = 0; // 0: 1 for a single .png output, else 60
-    double fps = 30;
+    int frames = 0; // 0: 1 for a single .png output, else 60 (a clip: all its frames)
+    double fps = 0;  // 0: a clip's own rate, else 30
+    bool framesGiven = false; // set by the parser: the defaults above were overridden
+    bool fpsGiven = false;
     double bpm = 120;
-    std::vector<std::pair<std::string, std::string>> assignments; // --set NAME=VALUE, in order
+    std::vector<std::pair<std::string, std::string>> assignments; // --set NAME=VALUE or NAME=A..B, in order
     bool listParameters = false;
     std::string out;
     std::string sheet;
+    std::string preview; // --gif: a small animated .gif or .webp
     bool bench = false;
     bool realtime = false; // hand frames over at the frame rate, as a live host does
     bool strict = true;
     bool help = false;
 
-    bool OutIsFile() const; // --out names one .png file rather than a folder
+    bool OutIsFile() const;  // --out names one .png file rather than a folder
+    bool OutIsVideo() const; // --out names a .mov, .webm or .mp4 clip
 };
 
 // Parses the arguments after the program name. On failure `error` is one

@@ -1,5 +1,6 @@
 // vyx-render: a headless FFGL host on the command line. Loads an effect,
-// feeds it the test subject or PNGs, writes PNGs, a contact sheet and timings.
+// feeds it the test subject, PNGs or a clip, writes PNGs, clips, a preview,
+// a contact sheet and timings.
 
 #include "host/BenchStats.h"
 #include "host/ContactSheet.h"
@@ -10,10 +11,12 @@
 #include "host/Paths.h"
 #include "host/ProgressBar.h"
 #include "host/RenderOptions.h"
+#include "host/VideoFile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -51,6 +54,15 @@ void Warn(const std::string& message)
     std::fprintf(stderr, "vyx-render: warning: %s\n", message.c_str());
 }
 
+// Ctrl-C ends the render between frames, so unfinished clips are removed
+// rather than left behind half written.
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int)
+{
+    interrupted = 1;
+}
+
 bool ChooseSize(const RenderOptions& options, const FrameSource& source, int& width, int& height, std::string& error)
 {
     if (options.width > 0) {
@@ -67,12 +79,17 @@ bool ChooseSize(const RenderOptions& options, const FrameSource& source, int& wi
     return ParseSize(std::to_string(width) + "x" + std::to_string(height), width, height, error);
 }
 
-bool ApplyAssignments(HostDriver& driver, const RenderOptions& options, std::string& error)
+// Sets every --set before the first frame; the ramps among them are kept
+// to be moved frame by frame.
+bool ApplyAssignments(HostDriver& driver, const RenderOptions& options, std::vector<ParameterAssignment>& ramps,
+    std::string& error)
 {
     for (const auto& [name, value] : options.assignments) {
         ParameterAssignment assignment;
         if (!ResolveAssignment(name, value, driver.Parameters(), assignment, error))
             return false;
+        if (assignment.isRamp)
+            ramps.push_back(assignment);
         const bool ok = assignment.isText ? driver.SetParameterText(assignment.index, assignment.text)
                                           : driver.SetParameter(assignment.index, assignment.value);
         if (!ok) {
@@ -84,6 +101,9 @@ bool ApplyAssignments(HostDriver& driver, const RenderOptions& options, std::str
 }
 
 struct RenderState {
+    std::vector<ParameterAssignment> ramps;
+    VideoWriter clip;
+    VideoWriter preview;
     std::vector<int> sheetFrames;
     std::vector<Image> sheetImages;
     std::vector<double> pluginSeconds;
@@ -117,7 +137,11 @@ bool Accept(const CallReport& report, const std::string& what, bool strict, std:
 
 bool WriteOutputs(const RenderOptions& options, int index, const Image& output, RenderState& state, std::string& error)
 {
-    if (!options.out.empty()) {
+    if (options.OutIsVideo() && !state.clip.Write(output, error))
+        return false;
+    if (!options.preview.empty() && !state.preview.Write(output, error))
+        return false;
+    if (!options.out.empty() && !options.OutIsVideo()) {
         if (!options.OutIsFile() && !WritePng(FramePath(options.out, index), output, error))
             return false;
         if (options.OutIsFile() && index == options.frames - 1 && !WritePng(options.out, output, error))
@@ -141,10 +165,16 @@ bool RenderOneFrame(HostDriver& driver, FrameSource& source, const RenderOptions
     const double bars = request.time * options.bpm / 60.0 / 4.0;
     request.barPhase = static_cast<float>(bars - std::floor(bars));
     request.timed = options.bench;
-
-    const bool wanted = !options.out.empty() || !state.sheetFrames.empty();
-    Image output;
     const std::string what = "frame " + std::to_string(index);
+
+    for (const ParameterAssignment& ramp : state.ramps) {
+        if (!driver.SetParameter(ramp.index, ramp.ValueAt(index, options.frames))) {
+            error = what + ": the plugin refused a ramped value of parameter " + std::to_string(ramp.index);
+            return false;
+        }
+    }
+    const bool wanted = !options.out.empty() || !options.preview.empty() || !state.sheetFrames.empty();
+    Image output;
     const CallReport processed = driver.ProcessFrame(request, wanted ? &output : nullptr);
     if (!Accept(processed, what, options.strict, state.warned, error))
         return false;
@@ -162,9 +192,31 @@ bool RenderOneFrame(HostDriver& driver, FrameSource& source, const RenderOptions
     return !wanted || WriteOutputs(options, index, output, state, error);
 }
 
+// Clips are opened before the first frame, so a missing ffmpeg or an
+// unwritable place fails at once rather than after the whole render.
+bool OpenClips(const RenderOptions& options, int width, int height, RenderState& state, std::string& error)
+{
+    if (options.OutIsVideo()) {
+        const VideoContainer container = VideoContainerFor(options.out);
+        if (!state.clip.Open(options.out, container, width, height, options.fps, error))
+            return false;
+        if (!KeepsAlpha(container))
+            std::fprintf(stderr, "vyx-render: note: %s keeps no alpha: the picture is composited over black\n",
+                options.out.c_str());
+    }
+    return options.preview.empty()
+        || state.preview.Open(options.preview, VideoContainerFor(options.preview), width, height, options.fps, error);
+}
+
+bool FinishClips(const RenderOptions& options, RenderState& state, std::string& error)
+{
+    return (!options.OutIsVideo() || state.clip.Finish(error))
+        && (options.preview.empty() || state.preview.Finish(error));
+}
+
 bool PrepareOutputFolder(const RenderOptions& options, std::string& error)
 {
-    if (options.out.empty() || options.OutIsFile())
+    if (options.out.empty() || options.OutIsFile() || options.OutIsVideo())
         return true;
     std::error_code code;
     std::filesystem::create_directories(PathFromUtf8(options.out), code);
@@ -187,11 +239,11 @@ void PrintBench(const RenderOptions& options, const RenderState& state, int widt
 int Render(HostDriver& driver, FrameSource& source, const RenderOptions& options, int width, int height)
 {
     std::string error;
-    if (!ApplyAssignments(driver, options, error))
-        return Fail(error, kExitUsage);
-    if (!PrepareOutputFolder(options, error))
-        return Fail(error);
     RenderState state;
+    if (!ApplyAssignments(driver, options, state.ramps, error))
+        return Fail(error, kExitUsage);
+    if (!PrepareOutputFolder(options, error) || !OpenClips(options, width, height, state, error))
+        return Fail(error);
     if (!options.sheet.empty())
         state.sheetFrames = ContactSheetFrames(options.frames, kSheetCells);
     ProgressBar progress(options.frames);
@@ -199,13 +251,17 @@ int Render(HostDriver& driver, FrameSource& source, const RenderOptions& options
     for (int i = 0; i < options.frames; ++i) {
         if (options.realtime)
             std::this_thread::sleep_until(start + std::chrono::duration<double>(i / options.fps));
-        if (!RenderOneFrame(driver, source, options, i, width, height, state, error)) {
+        if (interrupted)
+            error = "interrupted at frame " + std::to_string(i) + "; nothing was finished";
+        if (interrupted || !RenderOneFrame(driver, source, options, i, width, height, state, error)) {
             progress.Finish();
             return Fail(error);
         }
         progress.Update(i + 1);
     }
     progress.Finish();
+    if (!FinishClips(options, state, error))
+        return Fail(error);
 
     if (!Accept(driver.Deinstantiate(), "de-instantiation", options.strict, state.warned, error))
         return Fail(error);
@@ -219,12 +275,26 @@ int Render(HostDriver& driver, FrameSource& source, const RenderOptions& options
     return 0;
 }
 
-int Run(const RenderOptions& options)
+// A clip sets the frame count and rate the command line left open.
+void TakeClipTiming(const FrameSource& source, RenderOptions& options)
+{
+    double fps = 0;
+    int frames = 0;
+    if (!source.NaturalTiming(fps, frames))
+        return;
+    if (!options.framesGiven)
+        options.frames = frames;
+    if (!options.fpsGiven && fps > 0)
+        options.fps = std::min(fps, 1000.0);
+}
+
+int Run(RenderOptions options)
 {
     std::string error;
     FrameSource source;
     if (!options.listParameters && !source.Open(options.input, error))
         return Fail(error);
+    TakeClipTiming(source, options);
     int width = 0;
     int height = 0;
     if (!ChooseSize(options, source, width, height, error))
@@ -269,5 +339,7 @@ int main(int argc, char** argv)
         options.pluginPath = DefaultPlugin();
     if (options.pluginPath.empty())
         return Fail("no plugin given: use --plugin PATH", kExitUsage);
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
     return Run(options);
 }

@@ -13,6 +13,7 @@ packages=(
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-tools
+  ffmpeg
 )
 
 for group in "$@"; do

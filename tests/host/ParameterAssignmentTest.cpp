@@ -75,6 +75,10 @@ TEST(ParameterAssignment, RefusesWithTheParameterNamed)
         {"Render Scale", "75%", "'75%' is not an option of Render Scale (options: 25%, 50%, 100%"},
         {"Render Scale", "3", "is not an option"},
         {"Debris", "maybe", "expected on/off"},
+        {"Arc Speed", "0..6", "bad ramp '0..6' for Arc Speed: value 6 is outside the range"},
+        {"Arc Speed", "..2", "bad ramp"},
+        {"Arc Speed", "1..", "bad ramp"},
+        {"Render Scale", "0..2", "is not an option"}, // options do not ramp
     };
     const auto parameters = SampleParameters();
     for (const Case& c : cases) {
@@ -83,6 +87,40 @@ TEST(ParameterAssignment, RefusesWithTheParameterNamed)
         EXPECT_FALSE(ResolveAssignment(c.name, c.value, parameters, a, error)) << c.name << "=" << c.value;
         EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
     }
+}
+
+TEST(ParameterAssignment, ARampRunsFromItsStartOnTheFirstFrameToItsEndOnTheLast)
+{
+    auto parameters = SampleParameters();
+    parameters.push_back({5, "Steps", "", FF_TYPE_INTEGER, 0, 10, 0, "", {}});
+    struct Case {
+        std::string name, value;
+        int frames;
+        std::vector<float> expected; // frame 0, 1, ...
+    };
+    const Case cases[] = {
+        {"Arc Speed", "0..4", 5, {0, 1, 2, 3, 4}},
+        {"Arc Speed", "5..0.5", 4, {5, 3.5f, 2, 0.5f}},
+        {"Arc Speed", "0.1..0.7", 3, {0.1f, 0.4f, 0.7f}},
+        {"Arc Speed", "2..3", 1, {2}},                // one frame shows the start
+        {"Arc Speed", "3", 3, {3, 3, 3}},             // not a ramp
+        {"Steps", "0..3", 4, {0, 1, 2, 3}},
+        {"Steps", "0..1", 5, {0, 0, 1, 1, 1}},        // whole numbers, rounded half away
+    };
+    for (const Case& c : cases) {
+        ParameterAssignment a;
+        std::string error;
+        ASSERT_TRUE(ResolveAssignment(c.name, c.value, parameters, a, error)) << c.value << ": " << error;
+        for (int frame = 0; frame < c.frames; ++frame)
+            EXPECT_FLOAT_EQ(a.ValueAt(frame, c.frames), c.expected[static_cast<std::size_t>(frame)])
+                << c.name << "=" << c.value << " frame " << frame;
+    }
+    // Both ends exactly, however the steps round.
+    ParameterAssignment a;
+    std::string error;
+    ASSERT_TRUE(ResolveAssignment("Arc Speed", "0.1..4.9", parameters, a, error)) << error;
+    EXPECT_EQ(a.ValueAt(0, 997), 0.1f);
+    EXPECT_EQ(a.ValueAt(996, 997), 4.9f);
 }
 
 TEST(ParameterAssignment, ListShowsNamesTypesRangesDefaultsAndOptions)

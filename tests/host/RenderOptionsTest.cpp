@@ -46,6 +46,9 @@ TEST(RenderOptions, FrameCountDefaultsToOneForOnePictureElseSixty)
         {{"--sheet", "s.png"}, 60},
         {{"--out", "x.png", "--bench"}, 60},
         {{"--out", "x.png", "--frames", "3"}, 3},
+        {{"--out", "clip.mov"}, 60},
+        {{"--gif", "preview.webp"}, 60},
+        {{"--out", "x.png", "--gif", "p.gif"}, 60},
     };
     for (const Case& c : cases) {
         RenderOptions o;
@@ -53,6 +56,24 @@ TEST(RenderOptions, FrameCountDefaultsToOneForOnePictureElseSixty)
         ASSERT_TRUE(ParseRenderOptions(c.args, o, error)) << c.args[0] << ": " << error;
         EXPECT_EQ(o.frames, c.frames) << c.args[0] << " " << c.args[1 % c.args.size()];
     }
+}
+
+// A clip's own length and rate apply only where the command line gave none.
+TEST(RenderOptions, RemembersWhetherFramesAndRateWereGiven)
+{
+    RenderOptions open;
+    RenderOptions given;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions({"--input", "clip.mov", "--out", "x.webm"}, open, error)) << error;
+    ASSERT_TRUE(ParseRenderOptions({"--out", "x.webm", "--frames", "5", "--fps", "24"}, given, error)) << error;
+    EXPECT_FALSE(open.framesGiven);
+    EXPECT_FALSE(open.fpsGiven);
+    EXPECT_DOUBLE_EQ(open.fps, 30);
+    EXPECT_TRUE(open.OutIsVideo());
+    EXPECT_TRUE(given.framesGiven);
+    EXPECT_TRUE(given.fpsGiven);
+    EXPECT_EQ(given.frames, 5);
+    EXPECT_DOUBLE_EQ(given.fps, 24);
 }
 
 TEST(RenderOptions, HelpNeedsNothingElse)
@@ -91,7 +112,10 @@ TEST(RenderOptions, RefusesBadArgumentsWithOneLineReason)
         {{"--out", "x.png", "stray"}, "unexpected argument 'stray'"},
         {{"--out"}, "--out needs a value"},
         {{"--out", ""}, "--out needs a non-empty value"},
-        {{"--sheet", "sheet.jpg"}, "the contact sheet is a .png file"},
+        {{"--sheet", "sheet.jpg"}, "bad --sheet 'sheet.jpg': expected a .png file"},
+        {{"--gif", "preview.mp4"}, "bad --gif 'preview.mp4': expected a .gif or .webp file"},
+        {{"--gif", "preview"}, "bad --gif"},
+        {{"--out", "x.GIF"}, "(a .gif or .webp goes to --gif)"},
         {{"--fps", "24"}, "nothing to do"},
     };
     for (const Case& c : cases) {
