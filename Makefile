@@ -37,8 +37,8 @@ test-windows:
 
 demo: build
 	$(BUILD)/host/vyx-render --input subject --size 960x540 --frames 48 --fps 24 \
-		--out $(DEMO)/frames --sheet $(DEMO)/contact_sheet.png
-	@echo "Demo frames in $(DEMO)/frames, contact sheet $(DEMO)/contact_sheet.png"
+		--out $(DEMO)/frames --sheet $(DEMO)/contact_sheet.png --gif $(DEMO)/preview.webp
+	@echo "Demo frames in $(DEMO)/frames, contact sheet $(DEMO)/contact_sheet.png, preview $(DEMO)/preview.webp"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(BUILD)-fuzz $(BUILD)-fuzz.configure.log $(DEMO)

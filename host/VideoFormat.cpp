@@ -62,7 +62,7 @@ std::vector<std::string> CodecArguments(VideoContainer container)
             "-loop", "0", "-f", "gif"};
     case VideoContainer::WebP:
         return {"-vf", "scale='min(" + std::to_string(kPreviewWidth) + ",iw)':-2:flags=lanczos", "-c:v",
-            "libwebp_anim", "-pix_fmt", "yuva420p", "-quality", "70", "-loop", "0", "-f", "webp"};
+            "libwebp_anim", "-pix_fmt", "yuv420p", "-quality", "75", "-loop", "0", "-f", "webp"};
     case VideoContainer::None:
         break;
     }
@@ -84,7 +84,7 @@ VideoContainer VideoContainerFor(const std::string& path)
 
 bool KeepsAlpha(VideoContainer container)
 {
-    return container == VideoContainer::Mov || container == VideoContainer::WebM || container == VideoContainer::WebP;
+    return container == VideoContainer::Mov || container == VideoContainer::WebM;
 }
 
 bool IsPreview(VideoContainer container)

@@ -18,8 +18,10 @@ enum class VideoContainer {
     Mov,  // ProRes 4444 with alpha
     WebM, // VP9 with alpha
     Mp4,  // H.264, composited over black: no alpha
+    // Previews are for looking at: over black they look the same in every
+    // viewer and are a quarter of the size an alpha channel costs.
     Gif,  // a preview, composited over black
-    WebP, // a preview with alpha
+    WebP, // a preview, composited over black
 };
 
 // By the file name's extension, in any letter case.

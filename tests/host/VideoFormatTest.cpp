@@ -35,7 +35,7 @@ TEST(VideoFormat, TheExtensionChoosesTheContainer)
         {"a/b.c/clip.webm", VideoContainer::WebM, true},
         {"clip.mp4", VideoContainer::Mp4, false},
         {"p.gif", VideoContainer::Gif, false},
-        {"p.WebP", VideoContainer::WebP, true},
+        {"p.WebP", VideoContainer::WebP, false},
         {"frames", VideoContainer::None, false},
         {"x.png", VideoContainer::None, false},
         {"folder.mov/frames", VideoContainer::None, false}, // a folder's dot is not an extension
@@ -86,7 +86,7 @@ TEST(VideoFormat, EncodersKeepAlphaWhereTheContainerCan)
         {VideoContainer::Mov, "prores_ks", "yuva444p10le"},
         {VideoContainer::WebM, "libvpx-vp9", "yuva420p"},
         {VideoContainer::Mp4, "libx264", "yuv420p"},
-        {VideoContainer::WebP, "libwebp_anim", "yuva420p"},
+        {VideoContainer::WebP, "libwebp_anim", "yuv420p"},
     };
     for (const Case& c : cases) {
         const auto arguments = EncoderArguments(c.container, "out", 320, 180, 30000.0 / 1001.0);
