@@ -199,6 +199,15 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
     return true;
 }
 
+float BarPhase(double seconds, double bpm)
+{
+    const double bars = seconds * bpm / 60.0 / 4.0;
+    const float phase = static_cast<float>(bars - std::floor(bars));
+    // Just below a whole bar, float rounding can reach 1: that is the next
+    // bar's start.
+    return phase < 1.0f ? phase : 0.0f;
+}
+
 std::string RenderUsage(const std::string& defaultPlugin)
 {
     return

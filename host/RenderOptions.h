@@ -47,4 +47,8 @@ bool ParseSize(const std::string& text, int& width, int& height, std::string& er
 
 std::string RenderUsage(const std::string& defaultPlugin);
 
+// Where in its bar (0 up to 1) the music is `seconds` into the render at
+// `bpm`, four beats a bar: what a host hands the effect as the bar phase.
+float BarPhase(double seconds, double bpm);
+
 } // namespace vyx::host

@@ -162,8 +162,7 @@ bool RenderOneFrame(HostDriver& driver, FrameSource& source, const RenderOptions
     request.input = &input;
     request.time = index / options.fps;
     request.bpm = static_cast<float>(options.bpm);
-    const double bars = request.time * options.bpm / 60.0 / 4.0;
-    request.barPhase = static_cast<float>(bars - std::floor(bars));
+    request.barPhase = BarPhase(request.time, options.bpm);
     request.timed = options.bench;
     const std::string what = "frame " + std::to_string(index);
 

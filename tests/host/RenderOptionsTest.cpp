@@ -76,6 +76,28 @@ TEST(RenderOptions, RemembersWhetherFramesAndRateWereGiven)
     EXPECT_DOUBLE_EQ(given.fps, 24);
 }
 
+TEST(RenderOptions, TheBarPhaseFollowsTheTempo)
+{
+    struct Case {
+        double seconds, bpm;
+        float phase;
+    };
+    const Case cases[] = {
+        {0, 120, 0},
+        {0.5, 120, 0.25f},           // one beat of four
+        {1.5, 120, 0.75f},
+        {2, 120, 0},                 // a whole bar starts the next
+        {2.5, 120, 0.25f},
+        {1.875, 128, 0},             // four beats at 128
+        {0.9375, 128, 0.5f},
+        {1, 60, 0.25f},
+        {2 - 1e-12, 120, 0},         // rounding up to 1 wraps to the next bar
+        {3600 + 0.5, 120, 0.25f},    // an hour in, still exact enough
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(BarPhase(c.seconds, c.bpm), c.phase, 1e-6) << c.seconds << " s at " << c.bpm;
+}
+
 TEST(RenderOptions, HelpNeedsNothingElse)
 {
     RenderOptions o;
