@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 DEMO ?= demo
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test fuzz test-windows demo clean
+.PHONY: all deps configure build test fuzz test-windows demo readme-pictures clean
 
 all: build
 
@@ -39,6 +39,11 @@ demo: build
 	$(BUILD)/host/vyx-render --input subject --size 960x540 --frames 48 --fps 24 \
 		--out $(DEMO)/frames --sheet $(DEMO)/contact_sheet.png --gif $(DEMO)/preview.webp
 	@echo "Demo frames in $(DEMO)/frames, contact sheet $(DEMO)/contact_sheet.png, preview $(DEMO)/preview.webp"
+
+# The README's pictures: the demo's preview as docs/preview.webp and one
+# picture per debris material in docs/materials/ (see scripts/readme-pictures.sh).
+readme-pictures: demo
+	bash scripts/readme-pictures.sh $(BUILD) $(DEMO)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(BUILD)-fuzz $(BUILD)-fuzz.configure.log $(DEMO)
