@@ -63,6 +63,13 @@ wine vyx-render.exe --size 320x180 --frames 6 --out render/frames --sheet render
 wine vyx-render.exe --size 160x90 --frames 2 --out "render/Bühne-ß"
 wine vyx-render.exe --input "render/Bühne-ß/frame_0001.png" --out "render/wieder-é.png"
 [[ -s "render/wieder-é.png" ]] || { echo "vyx-render.exe lost a non-ASCII file name"; exit 1; }
+# Clips need ffmpeg.exe, which this Wine prefix has not: one honest line,
+# a failed exit, and no file left behind.
+if wine vyx-render.exe --size 64x36 --frames 2 --out render/clip.mov 2> render/clip.txt; then
+  echo "vyx-render.exe reported a clip written without ffmpeg"; exit 1
+fi
+grep -q "^vyx-render: ffmpeg was not found" render/clip.txt || { echo "unexpected:"; cat render/clip.txt; exit 1; }
+[[ -z "$(find render -maxdepth 1 -name '*clip.mov*')" ]] || { echo "a clip file was left behind"; exit 1; }
 
 step "Diagnostics under Windows"
 FX_PASS_TIMES=1 wine vyx-render.exe --size 64x36 --frames 30 --out render/timed.png 2> render/passes.txt

@@ -80,6 +80,9 @@ TEST(Subprocess, KillEndsAChildThatWouldRunOn)
     std::string error;
     ASSERT_TRUE(child.Start("sleep", {"30"}, {true, true}, error)) << error;
     EXPECT_TRUE(child.Running());
+    // One child at a time: a second start would lose the first.
+    EXPECT_FALSE(child.Start("true", {}, {false, false}, error));
+    EXPECT_NE(error.find("has not been waited for"), std::string::npos) << error;
     child.Kill();
     EXPECT_FALSE(child.Running());
     EXPECT_EQ(child.Wait(), 128 + 9);
