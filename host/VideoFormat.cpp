@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace vyx::host {
 namespace {
@@ -100,7 +101,8 @@ std::string FfmpegFileName(const std::string& path)
 std::vector<std::string> ProbeArguments(const std::string& path)
 {
     return {"-v", "error", "-protocol_whitelist", "file", "-select_streams", "v:0", "-count_packets",
-        "-show_entries", "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_read_packets:stream_tags=alpha_mode",
+        "-show_entries", "stream=codec_name,width,height,avg_frame_rate,r_frame_rate,nb_read_packets:stream_tags=alpha_mode,rotate"
+        ":stream_side_data=rotation",
         "-of", "default=noprint_wrappers=1", FfmpegFileName(path)};
 }
 
@@ -121,6 +123,7 @@ bool ParseProbe(const std::string& text, VideoInfo& info, std::string& error)
     info = VideoInfo();
     double average = 0;
     double nominal = 0;
+    int rotation = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -137,7 +140,12 @@ bool ParseProbe(const std::string& text, VideoInfo& info, std::string& error)
         else if (key == "r_frame_rate") nominal = ParseFrameRate(value);
         else if (key == "nb_read_packets") ParseInt(value, info.frames);
         else if (key == "TAG:alpha_mode") info.alphaSideData = value == "1";
+        else if (key == "rotation" || key == "TAG:rotate") rotation = std::atoi(value.c_str());
     }
+    // ffmpeg turns a clip filmed on its side upright as it decodes, so its
+    // frames arrive with width and height swapped.
+    if (rotation % 180 != 0 && std::abs(rotation) % 90 == 0)
+        std::swap(info.width, info.height);
     info.fps = average > 0 ? average : nominal;
     if (info.codec.empty()) {
         error = "it holds no video stream";
@@ -159,8 +167,11 @@ std::vector<std::string> DecoderArguments(const std::string& path, const VideoIn
         arguments.insert(arguments.end(), {"-c:v", "libvpx-vp9"});
     if (info.alphaSideData && info.codec == "vp8")
         arguments.insert(arguments.end(), {"-c:v", "libvpx"});
+    // Every frame at the probed size, even where a stream changes size on
+    // the way: the reader cuts the pipe into frames by that size.
     arguments.insert(arguments.end(), {"-i", FfmpegFileName(path), "-map", "0:v:0", "-an", "-sn", "-dn",
-        "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
+        "-fps_mode", "passthrough", "-s", std::to_string(info.width) + "x" + std::to_string(info.height), "-f",
+        "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
     return arguments;
 }
 

@@ -159,6 +159,35 @@ TEST(RenderClip, ALongerRenderLoopsTheClip)
     EXPECT_NEAR(looped.Pixel(40, 10)[0], SourceFrame(1).Pixel(40, 10)[0], 6);
 }
 
+// Phones store a portrait clip as landscape frames with a display matrix;
+// ffmpeg turns them upright, so the clip is as tall as it is shown.
+TEST(RenderClip, AClipFilmedOnItsSideComesUpright)
+{
+    const auto folder = FreshTestFolder();
+    const auto clip = folder / "side.mp4";
+    RunResult r = RunRender({"--size", "64x36", "--frames", "2", "--out", clip.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The track header's matrix, turned by 90 degrees: 0 1 0 / -1 0 0 / 0 0 1
+    // in 16.16 fixed point (the last 2.30), 48 bytes into a version 0 box.
+    std::string bytes = ReadFile(clip);
+    const std::size_t box = bytes.find("tkhd");
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_EQ(bytes[box + 4], 0) << "a version 0 track header";
+    const std::uint32_t matrix[9] = {0, 0x10000, 0, 0xFFFF0000u, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int b = 0; b < 4; ++b)
+            bytes[box - 4 + 48 + 4 * i + b] = static_cast<char>(matrix[i] >> (24 - 8 * b));
+    WriteTextFile(clip, bytes);
+
+    r = RunRender({"--input", clip.string(), "--set", "Mode=Pass Through", "--out", (folder / "upright.png").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Image upright;
+    std::string error;
+    ASSERT_TRUE(ReadPng((folder / "upright.png").string(), upright, error)) << error;
+    EXPECT_EQ(upright.width, 36);
+    EXPECT_EQ(upright.height, 64);
+}
+
 TEST(RenderClip, ARampReachesBothEnds)
 {
     const auto folder = FreshTestFolder();

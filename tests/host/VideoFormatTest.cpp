@@ -124,6 +124,11 @@ TEST(VideoFormat, VpxAlphaIsDecodedByLibvpx)
         }
         EXPECT_EQ(After(arguments, "-pix_fmt"), "rgba");
     }
+    VideoInfo info;
+    info.codec = "h264";
+    info.width = 36;
+    info.height = 64;
+    EXPECT_EQ(After(DecoderArguments("in.mp4", info), "-s"), "36x64") << "frames come at the probed size";
 }
 
 TEST(VideoFormat, ReadsTheProbe)
@@ -143,6 +148,17 @@ TEST(VideoFormat, ReadsTheProbe)
                            "nb_read_packets=3\n", info, error));
     EXPECT_NEAR(info.fps, 29.97, 0.001);
     EXPECT_FALSE(info.alphaSideData);
+
+    // A clip filmed on its side is decoded upright: its frames come turned.
+    const std::pair<const char*, bool> rotations[] = {{"rotation=-90", true}, {"rotation=90", true},
+        {"rotation=270", true}, {"TAG:rotate=90", true}, {"rotation=180", false}, {"rotation=-180", false},
+        {"rotation=0", false}, {"rotation=45", false}};
+    for (const auto& [line, turned] : rotations) {
+        ASSERT_TRUE(ParseProbe(std::string("codec_name=h264\nwidth=64\nheight=36\nnb_read_packets=2\n") + line + "\n",
+            info, error)) << line;
+        EXPECT_EQ(info.width, turned ? 36 : 64) << line;
+        EXPECT_EQ(info.height, turned ? 64 : 36) << line;
+    }
 
     struct Case {
         const char* text;
