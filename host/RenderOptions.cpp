@@ -212,7 +212,8 @@ std::string RenderUsage(const std::string& defaultPlugin)
 {
     return
         "usage: vyx-render [options]\n"
-        "Renders an FFGL 2.x effect without a display: feeds it pictures, writes PNGs.\n"
+        "Renders an FFGL 2.x effect without a display: feeds it pictures or a clip, writes\n"
+        "PNGs, a clip or a preview.\n"
         "\n"
         "  --plugin PATH        the effect library (default: " + (defaultPlugin.empty() ? std::string("none built") : defaultPlugin) + ")\n"
         "  --input SOURCE       subject (the built-in moving figure, default), subject-on-dark\n"
