@@ -1,6 +1,27 @@
 #include "host/Subprocess.h"
+#include "host/StderrTail.h"
 
 namespace vyx::host {
+
+void StderrTail::Append(const char* bytes, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    text_.append(bytes, size);
+    if (text_.size() > kBytes)
+        text_.erase(0, text_.size() - kBytes);
+}
+
+std::string StderrTail::Text() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return text_;
+}
+
+void StderrTail::Clear()
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    text_.clear();
+}
 
 std::string LastLine(const std::string& text)
 {

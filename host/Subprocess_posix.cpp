@@ -1,10 +1,10 @@
 #include "host/Subprocess.h"
+#include "host/StderrTail.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -15,8 +15,6 @@ extern char** environ;
 namespace vyx::host {
 namespace {
 
-// Enough for ffmpeg's last few complaints, however long it talked before.
-constexpr std::size_t kTailBytes = 4096;
 
 void CloseFd(int& fd)
 {
@@ -41,8 +39,7 @@ struct Subprocess::Impl {
     int errors = -1;
     int exitCode = -1;
     std::thread drain;
-    mutable std::mutex tailLock;
-    std::string tail;
+    StderrTail tail;
 
     void Drain()
     {
@@ -53,10 +50,7 @@ struct Subprocess::Impl {
                 continue;
             if (n <= 0)
                 break;
-            std::lock_guard<std::mutex> lock(tailLock);
-            tail.append(buffer, static_cast<std::size_t>(n));
-            if (tail.size() > kTailBytes)
-                tail.erase(0, tail.size() - kTailBytes);
+            tail.Append(buffer, static_cast<std::size_t>(n));
         }
     }
 };
@@ -146,7 +140,7 @@ bool Subprocess::Start(const std::string& program, const std::vector<std::string
     impl_->output = out[0];
     impl_->errors = err[0];
     impl_->exitCode = -1;
-    impl_->tail.clear();
+    impl_->tail.Clear();
     impl_->drain = std::thread([impl = impl_.get()] { impl->Drain(); });
     return true;
 }
@@ -222,8 +216,7 @@ bool Subprocess::Running() const
 
 std::string Subprocess::ErrorTail() const
 {
-    std::lock_guard<std::mutex> lock(impl_->tailLock);
-    return impl_->tail;
+    return impl_->tail.Text();
 }
 
 } // namespace vyx::host

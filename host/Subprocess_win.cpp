@@ -1,18 +1,16 @@
 #include "host/Subprocess.h"
+#include "host/StderrTail.h"
 
 #include "host/WindowsText_win.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <mutex>
 #include <thread>
 
 namespace vyx::host {
 namespace {
 
-// Enough for ffmpeg's last few complaints, however long it talked before.
-constexpr std::size_t kTailBytes = 4096;
 // Frames are megabytes: a roomy pipe lets us and the child move them in big
 // steps instead of thousands of 4 KB hand-overs.
 constexpr DWORD kFramePipeBytes = 1 << 20;
@@ -190,8 +188,7 @@ struct Subprocess::Impl {
     HANDLE errors = nullptr;
     int exitCode = -1;
     std::thread drain;
-    mutable std::mutex tailLock;
-    std::string tail;
+    StderrTail tail;
 
     void Drain()
     {
@@ -199,12 +196,8 @@ struct Subprocess::Impl {
         DWORD n = 0;
         // A pipe reports its end as ERROR_BROKEN_PIPE; a read of 0 bytes
         // that succeeds is only the child writing nothing.
-        while (ReadFile(errors, buffer, sizeof buffer, &n, nullptr)) {
-            std::lock_guard<std::mutex> lock(tailLock);
-            tail.append(buffer, n);
-            if (tail.size() > kTailBytes)
-                tail.erase(0, tail.size() - kTailBytes);
-        }
+        while (ReadFile(errors, buffer, sizeof buffer, &n, nullptr))
+            tail.Append(buffer, n);
     }
 };
 
@@ -296,7 +289,7 @@ bool Subprocess::Start(const std::string& program, const std::vector<std::string
     impl_->output = output;
     impl_->errors = errors;
     impl_->exitCode = -1;
-    impl_->tail.clear();
+    impl_->tail.Clear();
     impl_->drain = std::thread([impl = impl_.get()] { impl->Drain(); });
     return true;
 }
@@ -375,8 +368,7 @@ bool Subprocess::Running() const
 
 std::string Subprocess::ErrorTail() const
 {
-    std::lock_guard<std::mutex> lock(impl_->tailLock);
-    return impl_->tail;
+    return impl_->tail.Text();
 }
 
 } // namespace vyx::host
