@@ -71,6 +71,61 @@ fi
 grep -q "^vyx-render: ffmpeg was not found" render/clip.txt || { echo "unexpected:"; cat render/clip.txt; exit 1; }
 [[ -z "$(find render -maxdepth 1 -name '*clip.mov*')" ]] || { echo "a clip file was left behind"; exit 1; }
 
+step "Clips through a stand-in ffmpeg"
+# fake_ffmpeg.exe plays ffmpeg or ffprobe by the name it is run as; its
+# clips are one line "FAKECLIP WIDTH HEIGHT FPS FRAMES" and the raw RGBA
+# frames. It goes into a folder on Wine's PATH only, not into this folder or
+# beside vyx-render.exe, where Windows would find it without PATH.
+rm -rf fakebin && mkdir fakebin
+cp fake_ffmpeg.exe fakebin/ffmpeg.exe && cp fake_ffmpeg.exe fakebin/ffprobe.exe
+fake_path=$(winepath -w "$PWD/fakebin")
+render_clip() { WINEPATH="$fake_path" wine vyx-render.exe "$@"; }
+clips=render/clips
+mkdir "$clips"
+no_partial() {
+  [[ -z "$(find "$clips" -name '.*.partial-*')" ]] || { echo "a partial clip was left behind:"; ls -A "$clips"; exit 1; }
+}
+# A clip written whole, then renamed into place: header and file size agree.
+expect_clip() { # FILE WIDTH HEIGHT FPS FRAMES
+  local header magic width height fps frames
+  header=$(head -n1 "$1")
+  read -r magic width height fps frames <<< "$header"
+  [[ $magic == FAKECLIP && $width == "$2" && $height == "$3" && $fps == "$4" && $frames == "$5" &&
+     $(stat -c %s "$1") == $((${#header} + 1 + $2 * $3 * 4 * $5)) ]] ||
+    { echo "$1 is not a whole clip of $5 frames at $2x$3, $4 fps: $header"; exit 1; }
+  no_partial
+}
+render_clip --size 64x36 --frames 3 --out "$clips/a.mov"
+expect_clip "$clips/a.mov" 64 36 30 3
+# A second render replaces the clip of the same name.
+render_clip --size 64x36 --frames 5 --out "$clips/a.mov"
+expect_clip "$clips/a.mov" 64 36 30 5
+# Read back through ffprobe and the decoder's pipe, the clip sets the count.
+render_clip --input "$clips/a.mov" --out "$clips/b"
+[[ "$(ls -A "$clips/b")" == "$(printf 'frame_%04d.png\n' 0 1 2 3 4)" ]] ||
+  { echo "the clip read back as:"; ls -A "$clips/b"; exit 1; }
+# ffmpeg breaking down mid-clip: one line in its own words, and the earlier
+# clip of that name keeps its bytes.
+cp "$clips/a.mov" render/a-before.mov
+code=0
+FAKE_FFMPEG_FAIL_AFTER=1 render_clip --size 64x36 --frames 4 --out "$clips/a.mov" 2> render/broken.txt || code=$?
+[[ $code == 1 && "$(tr -d '\r' < render/broken.txt)" == "vyx-render: cannot write '$clips/a.mov': fake encoder failed" ]] ||
+  { echo "a broken-down encoder gave exit code $code and:"; cat render/broken.txt; exit 1; }
+cmp "$clips/a.mov" render/a-before.mov || { echo "the failed render damaged the earlier clip"; exit 1; }
+no_partial
+# ffprobe's complaint names the file as the user did, without "file:".
+echo "not a clip" > "$clips/notes.txt"
+code=0
+render_clip --input "$clips/notes.txt" --out "$clips/c.mov" 2> render/probe.txt || code=$?
+[[ $code == 1 && "$(tr -d '\r' < render/probe.txt)" == "vyx-render: input '$clips/notes.txt' cannot be decoded: $clips/notes.txt: Invalid data found when processing input" ]] ||
+  { echo "a file that is no clip gave exit code $code and:"; cat render/probe.txt; exit 1; }
+# Non-ASCII names through both pipes at once: the clip's rate comes back
+# from the probe.
+render_clip --size 64x36 --frames 2 --fps 12.5 --out "$clips/Bühne-ß.mov"
+expect_clip "$clips/Bühne-ß.mov" 64 36 12.5 2
+render_clip --input "$clips/Bühne-ß.mov" --out "$clips/wieder-é.mov"
+expect_clip "$clips/wieder-é.mov" 64 36 12.5 2
+
 step "Diagnostics under Windows"
 FX_PASS_TIMES=1 wine vyx-render.exe --size 64x36 --frames 30 --out render/timed.png 2> render/passes.txt
 grep -q "^passes ms: stab " render/passes.txt || { echo "no pass-times line:"; cat render/passes.txt; exit 1; }
