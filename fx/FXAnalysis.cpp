@@ -54,7 +54,8 @@ void FXBase::StabiliseInput(FrameState& state)
     inputs.previous = inputStableTargets[inputStableIndex].Texture();
     inputs.amin = state.amin;
     inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
-    vyx::DrawInputStable(inputStableProgram, Quad(), inputStableTargets[inputStableIndex ^ 1], inputs);
+    vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
+                              inputStableTargets[inputStableIndex ^ 1], inputStableTileTarget, inputs);
     inputStableIndex ^= 1;
     state.workingInput = inputStableTargets[inputStableIndex].Texture();
 }

@@ -44,6 +44,7 @@ FFResult FXBase::InitPasses()
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
+        vyx::CompileInputStableTilesProgram(inputStableTilesProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
@@ -59,7 +60,7 @@ void FXBase::ReleasePasses()
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
         &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
-        &debrisAtlasProgram, &inputStableProgram,  &fieldStableProgram, &revealProgram,
+        &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &fieldStableProgram, &revealProgram,
         &maskFieldProgram, &blurProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
@@ -71,7 +72,8 @@ void FXBase::ReleasePasses()
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
-                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget};
+                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget,
+                                       &inputStableTileTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

@@ -243,8 +243,10 @@ private:
 
     // Input and field analysis.
     ffglqs::ShaderProgram inputStableProgram;
+    ffglqs::ShaderProgram inputStableTilesProgram;
     ffglqs::ShaderProgram fieldStableProgram;
     ffglqs::RenderTarget inputStableTargets[2];
+    ffglqs::RenderTarget inputStableTileTarget; // one texel per tile of the pair
     ffglqs::RenderTarget fieldStableTargets[2];
     std::int32_t inputStableIndex = 0;
     std::int32_t fieldStableIndex = 0;

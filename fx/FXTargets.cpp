@@ -142,7 +142,7 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
 
 bool FXBase::EnsureInputStableTargets(vyx::Size size)
 {
-    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists();
+    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() && inputStableTileTarget.Exists();
     if (motionRevealEnabled)
         complete = complete && revealTargets[0].Exists() && revealTargets[1].Exists();
     if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
@@ -159,6 +159,9 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
             return false;
         ClearToZero(target);
     }
+    const vyx::TileGrid tiles = vyx::TileGridFor(size);
+    if (!Recreate(inputStableTileTarget, tiles.columns, tiles.rows, GL_RGBA8))
+        return false;
     if (motionRevealEnabled) {
         for (ffglqs::RenderTarget& target : revealTargets) {
             if (!Recreate(target, size.width, size.height, GL_RGBA8))

@@ -13,14 +13,19 @@ bool CompileFixedPass(ffglqs::ShaderProgram& program, std::string_view fragmentT
     return program.Compile(std::string(text::fx_fullscreen_vertex), std::string(fragmentText));
 }
 
-std::string WithPictureGuard(std::string_view fragmentText)
+std::string WithLibrary(std::string_view fragmentText, std::string_view library)
 {
     const std::size_t lineEnd = fragmentText.find('\n');
     const std::size_t split = lineEnd == std::string_view::npos ? fragmentText.size() : lineEnd + 1;
     std::string text(fragmentText.substr(0, split));
-    text += text::fx_passes_picture_guard;
+    text += library;
     text += fragmentText.substr(split);
     return text;
+}
+
+std::string WithPictureGuard(std::string_view fragmentText)
+{
+    return WithLibrary(fragmentText, text::fx_passes_picture_guard);
 }
 
 FixedPassDraw::FixedPassDraw(const ffglqs::ShaderProgram& program, const ffglqs::RenderTarget& target,

@@ -18,6 +18,9 @@ namespace vyx {
 
 bool CompileFixedPass(ffglqs::ShaderProgram& program, std::string_view fragmentText);
 
+// A fragment text with a library text spliced in after its version line.
+std::string WithLibrary(std::string_view fragmentText, std::string_view library);
+
 // A pass that reads the host's picture gets fxCleanPM, the guard against
 // texels that are no number or colour above alpha, after its version line.
 std::string WithPictureGuard(std::string_view fragmentText);

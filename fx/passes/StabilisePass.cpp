@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace vyxgl;
+
 namespace vyx {
 
 float StabiliseAmin(float edgeSmooth, float frameDt)
@@ -14,9 +16,24 @@ float StabiliseAmin(float edgeSmooth, float frameDt)
     return static_cast<float>(1.0 - retention);
 }
 
+std::string InputStableFragment()
+{
+    return WithPictureGuard(text::fx_passes_input_stable);
+}
+
+std::string InputStableTilesFragment()
+{
+    return WithLibrary(text::fx_passes_stab_tiles, text::fx_passes_tile_reach);
+}
+
 bool CompileInputStableProgram(ffglqs::ShaderProgram& program)
 {
-    return CompileFixedPass(program, WithPictureGuard(text::fx_passes_input_stable));
+    return program.Compile(std::string(text::fx_tiled_vertex), InputStableFragment());
+}
+
+bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program)
+{
+    return CompileFixedPass(program, InputStableTilesFragment());
 }
 
 bool CompileFieldStableProgram(ffglqs::ShaderProgram& program)
@@ -24,17 +41,60 @@ bool CompileFieldStableProgram(ffglqs::ShaderProgram& program)
     return CompileFixedPass(program, text::fx_passes_field_stable);
 }
 
+namespace {
+
+constexpr int kUnitLiveTiles = 2;
+
+// The stabiliser's own uniforms; the tiled vertex shader's coordinate spans
+// the whole target, like the input texture's copy it makes.
+void SetInputStableUniforms(const ffglqs::ShaderProgram& program, const InputStableInputs& inputs)
+{
+    program.SetSampler("inputTexture", 0);
+    program.SetSampler("prevTex", 1);
+    program.SetFloat("amin", inputs.amin);
+    program.SetFloat("warm", inputs.warm);
+    program.SetVec2("maxUV", 1.0f, 1.0f);
+}
+
+} // namespace
+
 void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& target, const InputStableInputs& inputs)
 {
     FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous});
     if (!draw.Ready())
         return;
-    program.SetSampler("inputTexture", 0);
-    program.SetSampler("prevTex", 1);
-    program.SetFloat("amin", inputs.amin);
-    program.SetFloat("warm", inputs.warm);
+    SetInputStableUniforms(program, inputs);
+    SetTileUniforms(program, {}, {target.Width(), target.Height()}, kUnitLiveTiles, true);
     quad.Draw();
+}
+
+void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
+                          const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
+                          const ffglqs::RenderTarget& live, const InputStableInputs& inputs)
+{
+    const Size size{target.Width(), target.Height()};
+    const TileGrid grid = TileGridFor(size);
+    if (!target.Exists() || live.Width() != grid.columns || live.Height() != grid.rows)
+        return;
+    {
+        FixedPassDraw draw(tilesProgram, live, {inputs.inputTexture, inputs.previous});
+        if (!draw.Ready())
+            return;
+        tilesProgram.SetSampler("inputTexture", 0);
+        tilesProgram.SetSampler("prevTex", 1);
+        tilesProgram.SetVec2("tileSize", static_cast<float>(kTilePixels) / static_cast<float>(size.width),
+                             static_cast<float>(kTilePixels) / static_cast<float>(size.height));
+        quad.Draw();
+    }
+    FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous, live.Texture()});
+    if (!draw.Ready())
+        return;
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SetInputStableUniforms(program, inputs);
+    SetTileUniforms(program, grid, size, kUnitLiveTiles, true);
+    quad.DrawInstanced(grid.Count());
 }
 
 void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

@@ -3,9 +3,12 @@
 // every channel of the mask field at field resolution. Both are exponential
 // smoothing stated per 1/60 s that lets large changes through at once.
 
+#include "fx/passes/TileCullPass.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
+
+#include <string>
 
 namespace vyx {
 
@@ -28,7 +31,13 @@ struct FieldStableInputs {
     float warm = 0.0f;
 };
 
+// The input stabiliser is drawn with the main programs' tiled vertex shader
+// (fx/tiled_vertex.glsl); the pass that finds the tiles of its target that
+// can hold anything, with the fixed passes' one. The texts as compiled.
+std::string InputStableFragment();
+std::string InputStableTilesFragment();
 bool CompileInputStableProgram(ffglqs::ShaderProgram& program);
+bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program);
 bool CompileFieldStableProgram(ffglqs::ShaderProgram& program);
 
 // Each draws into the whole of `target`, which must exist (otherwise
@@ -37,6 +46,15 @@ bool CompileFieldStableProgram(ffglqs::ShaderProgram& program);
 // is left at the target's size.
 void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& target, const InputStableInputs& inputs);
+
+// Marks in `live` (one texel per tile of `target`) the tiles where the
+// input or the previous result has anything, then draws the stabiliser on
+// those tiles only and leaves the others transparent black, which is what
+// it would draw there. The result is the same as DrawInputStable's; the
+// work is only where the picture is. `live` must have the tile grid's size.
+void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
+                          const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
+                          const ffglqs::RenderTarget& live, const InputStableInputs& inputs);
 void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& target, const FieldStableInputs& inputs);
 

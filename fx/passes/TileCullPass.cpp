@@ -27,9 +27,14 @@ Size TileReach(TileGrid grid, Size target, float reachUV)
             std::min(across(reachUV, target.height), grid.rows)};
 }
 
+std::string TileOccupancyFragment()
+{
+    return WithLibrary(text::fx_passes_tile_occupancy, text::fx_passes_tile_reach);
+}
+
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
 {
-    return CompileFixedPass(programs.occupancy, text::fx_passes_tile_occupancy) &&
+    return CompileFixedPass(programs.occupancy, TileOccupancyFragment()) &&
            CompileFixedPass(programs.dilate, text::fx_passes_tile_dilate) &&
            programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
 }

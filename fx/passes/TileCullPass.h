@@ -34,6 +34,8 @@ struct TileCullPrograms {
     ffglqs::ShaderProgram zero; // the main programs' vertex shader, writing 0
 };
 
+// The occupancy pass's fragment text as compiled.
+std::string TileOccupancyFragment();
 // `tiledVertex` is the main programs' vertex shader text.
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex);
 void ReleaseTileCullPrograms(TileCullPrograms& programs);

@@ -1,10 +1,11 @@
 #version 410 core
 // Smooths the input's alpha over time and keeps its straight colour. Small
 // alpha changes move by at least amin a frame; a change of 0.45 or more is
-// taken at once, so a performer who steps in or out is never smeared. uv
-// spans the whole input texture, padding included, so the copy keeps the
-// host texture's layout.
-in vec2 uv;
+// taken at once, so a performer who steps in or out is never smeared. The
+// coordinate spans the whole input texture, padding included, so the copy
+// keeps the host texture's layout. It is drawn with the main programs' tiled
+// vertex shader (maxUV 1), so it can skip the tiles where nothing is.
+in vec2 i_uv;
 out vec4 fragColor;
 
 uniform sampler2D inputTexture; // the host's input, premultiplied
@@ -14,8 +15,8 @@ uniform float warm;             // 0 while the pair fills, then 1
 
 void main()
 {
-	vec4 c = fxCleanPM( texture( inputTexture, uv ) );
-	vec4 p = texture( prevTex, uv );
+	vec4 c = fxCleanPM( texture( inputTexture, i_uv ) );
+	vec4 p = texture( prevTex, i_uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
 	float alpha = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;
 

@@ -13,33 +13,6 @@ uniform sampler2D maskField;    // the stabilised mask field
 uniform vec2 maxUV;             // share of the input texture that holds the picture
 uniform vec2 tileSize;          // one tile in picture uv
 
-// Texels first..last of an axis that filtering reaches from picture uv lo..hi
-// with `scale` texels per picture uv unit, one more each side for rounding.
-ivec2 reach( float lo, float hi, float scale, int size )
-{
-	int first = int( floor( lo * scale - 0.5 ) ) - 1;
-	int last = int( floor( hi * scale - 0.5 ) ) + 2;
-	return clamp( ivec2( first, last ), ivec2( 0 ), ivec2( size - 1 ) );
-}
-
-// True when any texel of channel `component` in the rectangle is not 0.
-bool anyNonZero( sampler2D tex, ivec2 xs, ivec2 ys, int component )
-{
-	vec2 texel = 1.0 / vec2( textureSize( tex, 0 ) );
-	bool found = false;
-	for( int y = ys.x; y <= ys.y; y += 2 )
-	{
-		for( int x = xs.x; x <= xs.y; x += 2 )
-		{
-			// The corner shared by texels (x, y) to (x + 1, y + 1).
-			vec2 corner = vec2( float( x + 1 ), float( y + 1 ) ) * texel;
-			vec4 t = component == 3 ? textureGather( tex, corner, 3 ) : textureGather( tex, corner, 2 );
-			found = found || any( notEqual( t, vec4( 0.0 ) ) ) || any( isnan( t ) );
-		}
-	}
-	return found;
-}
-
 void main()
 {
 	ivec2 tile = ivec2( gl_FragCoord.xy );

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -34,6 +35,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(vyx::CompileInputStableProgram(inputProgram));
+        ASSERT_TRUE(vyx::CompileInputStableTilesProgram(tilesProgram));
         ASSERT_TRUE(vyx::CompileFieldStableProgram(fieldProgram));
         ASSERT_TRUE(quad.Initialise());
     }
@@ -41,10 +43,11 @@ protected:
     void TearDown() override
     {
         caller.Release();
-        for (ffglqs::RenderTarget* target : {&current, &previous, &output})
+        for (ffglqs::RenderTarget* target : {&current, &previous, &output, &live})
             target->Release();
         quad.Release();
         inputProgram.Release();
+        tilesProgram.Release();
         fieldProgram.Release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
@@ -91,9 +94,22 @@ protected:
         return ReadBack(output);
     }
 
+    // The tiled draw over whatever `output` held; `live` then tells which
+    // tiles were drawn.
+    Picture DrawInputTiled(float amin, float warm)
+    {
+        const vyx::TileGrid grid = vyx::TileGridFor({output.Width(), output.Height()});
+        live.Release();
+        EXPECT_TRUE(live.Create(grid.columns, grid.rows, GL_RGBA8));
+        vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output, live, InputInputs(amin, warm));
+        return ReadBack(output);
+    }
+
     ffglqs::ShaderProgram inputProgram;
+    ffglqs::ShaderProgram tilesProgram;
     ffglqs::ShaderProgram fieldProgram;
     ffglqs::FullScreenQuad quad;
+    ffglqs::RenderTarget live;
     ffglqs::RenderTarget current;
     ffglqs::RenderTarget previous;
     ffglqs::RenderTarget output;
@@ -270,6 +286,89 @@ TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
     }
 }
 
+// The tiled draw works only where the input or the previous result holds
+// something, however faint or invalid, and leaves transparent black where
+// the whole draw would have drawn it. 3 x 2 tiles of 32 pixels; a texel's
+// position shows whether the reach of filtering is counted.
+TEST_F(StabiliseGLTest, TheTiledDrawSkipsOnlyTilesWhereNothingIs)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        int x, y;     // one texel of the input, or of the previous result
+        bool inPrevious;
+        float alpha;
+        bool live[2][3]; // [row][column]
+    };
+    const Case cases[] = {
+        {"nothing anywhere", 0, 0, false, 0.0f, {{0, 0, 0}, {0, 0, 0}}},
+        {"a faint input texel", 40, 10, false, 1e-6f, {{0, 1, 0}, {0, 0, 0}}},
+        {"an input texel that is no number", 70, 40, false, nan, {{0, 0, 0}, {0, 0, 1}}},
+        {"a fading texel in the previous result only", 10, 40, true, 0.5f, {{0, 0, 0}, {1, 0, 0}}},
+        {"a texel at a tile's edge, which filtering reaches from the next", 31, 10, false, 1.0f, {{1, 1, 0}, {0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture input(90, 50);
+        Picture before(90, 50);
+        (c.inPrevious ? before : input).At(c.x, c.y) = Premultiplied(0.9f, 0.5f, 0.1f, c.alpha);
+        if (std::isnan(c.alpha))
+            input.At(c.x, c.y) = {0.2f, 0.2f, 0.2f, nan};
+        Prepare(input, before);
+        const Picture whole = [&] {
+            vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
+            return ReadBack(output);
+        }();
+        // Old content everywhere, which the skipped tiles must not keep.
+        Clear(output, Grey(0.7f, 0.9f));
+        // A texel-centre read takes in a trace of its neighbours, which the
+        // tile's own quad may round differently: within kPictureTolerance.
+        const Picture tiled = DrawInputTiled(0.28f, 1.0f);
+        ExpectPicturesNear(tiled, whole, kPictureTolerance);
+        const Picture drawn = ReadBack(live);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_EQ(drawn.At(column, row).r > 0.5f, c.live[row][column]) << "tile " << column << ", " << row;
+    }
+}
+
+// A real picture, with a subject, a fading edge, an output smaller than the
+// input (the render-scale limit) and both warm-up states: the tiled draw
+// gives the whole draw's picture. Each tile's quad interpolates the
+// coordinate on its own, to within a float step of the whole quad's; where
+// the read falls between texels that moves the filter weights as much, and
+// the steep alpha blend and the division by alpha can amplify it. Half an
+// 8-bit step is far below what the stabilised input, stored in 8 bits,
+// can show, and far above those traces.
+TEST_F(StabiliseGLTest, TheTiledDrawGivesTheWholeDrawsPicture)
+{
+    struct Size {
+        int width, height;
+    };
+    for (const Size out : {Size{101, 67}, Size{51, 34}}) {
+        for (const float warm : {1.0f, 0.0f}) {
+            SCOPED_TRACE(testing::Message() << out.width << "x" << out.height << ", warm " << warm);
+            Picture input(101, 67);
+            Picture before(out.width, out.height);
+            const Picture random = RandomInput(101, 67, 9u);
+            for (int y = 20; y < 45; ++y)
+                for (int x = 60; x < 90; ++x)
+                    input.At(x, y) = random.At(x, y);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12 && x < out.width; ++x)
+                    before.At(x, y) = Premultiplied(0.3f, 0.6f, 0.9f, 0.4f);
+            Fill(current, input);
+            Fill(previous, before);
+            output.Release();
+            ASSERT_TRUE(output.Create(out.width, out.height, GL_RGBA32F));
+            vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, warm));
+            const Picture whole = ReadBack(output);
+            Clear(output, Grey(0.7f, 0.9f));
+            ExpectPicturesNear(DrawInputTiled(0.28f, warm), whole, 0.5f / 255.0f);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Field stabilisation
 
@@ -346,6 +445,12 @@ TEST_F(StabiliseGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
     Prepare(Picture(6, 5, Grey(0.5f)), Picture(6, 5, Grey(0.5f, 0.5f)));
     caller.SetUp(fieldProgram.Handle());
     vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
+    caller.ExpectRestored(output);
+    caller.Release();
+
+    caller.SetUp(fieldProgram.Handle());
+    ASSERT_TRUE(live.Create(1, 1, GL_RGBA8));
+    vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output, live, InputInputs(0.28f, 1.0f));
     caller.ExpectRestored(output);
     caller.Release();
 

@@ -5,6 +5,8 @@
 #include "EmbeddedText.h"
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/passes/FixedPass.h"
+#include "fx/passes/StabilisePass.h"
+#include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "tests/support/TestEffects.h"
 
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
         {"pass_mask_field", vyx::WithPictureGuard(vyx::text::fx_passes_mask_field)},
         {"pass_blur", std::string(vyx::text::fx_passes_blur)},
         {"pass_motion", vyx::WithPictureGuard(vyx::text::fx_passes_motion)},
-        {"pass_input_stable", vyx::WithPictureGuard(vyx::text::fx_passes_input_stable)},
+        {"pass_stab_tiles", vyx::InputStableTilesFragment()},
         {"pass_field_stable", std::string(vyx::text::fx_passes_field_stable)},
         {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
@@ -69,12 +71,14 @@ int main(int argc, char** argv)
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
-        {"pass_tile_occupancy", std::string(vyx::text::fx_passes_tile_occupancy)},
+        {"pass_tile_occupancy", vyx::TileOccupancyFragment()},
         {"pass_tile_dilate", std::string(vyx::text::fx_passes_tile_dilate)},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
     ok = ok && WritePassProgram(folder, "pass_debris_tiles", vyx::DebrisTileSource());
+    ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
+         Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment());
     ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
          Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {

@@ -1,0 +1,25 @@
+#version 410 core
+// One texel per tile of the stabilised input: 1 when any texel of the
+// host's input or of the previous stabilised input that filtering reaches
+// from the tile's pixels has an alpha that is not exactly 0 (or is no
+// number). Everywhere else both are transparent, and so is the result, so
+// the stabiliser need not be drawn there.
+in vec2 uv;
+out vec4 occupied;
+
+uniform sampler2D inputTexture; // the host's input, the whole texture
+uniform sampler2D prevTex;      // the stabilised input of the previous frame
+uniform vec2 tileSize;          // one tile in uv of the target
+
+bool anyAlpha( sampler2D tex, vec2 lo, vec2 hi )
+{
+	ivec2 size = textureSize( tex, 0 );
+	return anyNonZero( tex, reach( lo.x, hi.x, float( size.x ), size.x ), reach( lo.y, hi.y, float( size.y ), size.y ), 3 );
+}
+
+void main()
+{
+	vec2 lo = vec2( ivec2( gl_FragCoord.xy ) ) * tileSize;
+	vec2 hi = min( lo + tileSize, vec2( 1.0 ) );
+	occupied = vec4( anyAlpha( inputTexture, lo, hi ) || anyAlpha( prevTex, lo, hi ) ? 1.0 : 0.0 );
+}
