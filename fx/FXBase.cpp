@@ -73,7 +73,7 @@ void FXBase::ReleasePasses()
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
                                        &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget,
-                                       &inputStableTileTarget};
+                                       &inputStableTileTarget, &displacementBlocksTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

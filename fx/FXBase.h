@@ -202,6 +202,7 @@ private:
     vyx::TileCullPrograms tileCullPrograms;
     ffglqs::RenderTarget tileOccupancyTarget;
     ffglqs::RenderTarget tileLiveTarget;
+    ffglqs::RenderTarget displacementBlocksTarget; // the greatest displacement per physics field block
     // The main program variant for [reveal on][volume on].
     int mainVariantOf[2][2] = {{0, 0}, {0, 0}};
 

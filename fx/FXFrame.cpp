@@ -180,16 +180,32 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
             !vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8))
             return {};
     }
+    const vyx::Size blocks = vyx::DisplacementBlocksFor({physicsFieldTargets[physicsIndex].Width(),
+                                                         physicsFieldTargets[physicsIndex].Height()});
+    if (blocks.width != displacementBlocksTarget.Width() || blocks.height != displacementBlocksTarget.Height() ||
+        !displacementBlocksTarget.Exists()) {
+        if (!vyx::Recreate(displacementBlocksTarget, blocks.width, blocks.height, GL_RGBA32F))
+            return {};
+    }
+    const ffglqs::RenderTarget& physics = physicsFieldTargets[physicsIndex];
     vyx::TileCullInputs inputs;
     inputs.workingInput = state.workingInput;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.physicsField = physics.Texture();
+    inputs.fieldSize = {physics.Width(), physics.Height()};
     inputs.maxU = state.maxU;
     inputs.maxV = state.maxV;
     inputs.target = target;
-    // The wrapper moves the reads by the displacement limited to 0.02 uv,
-    // times Inertia.
-    inputs.reachUV = 0.02f * Parameters().ValueOr("Inertia", 1.0f);
-    vyx::DrawTileLiveness(tileCullPrograms, Quad(), tileOccupancyTarget, tileLiveTarget, inputs);
+    inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
+    // The wrapper's spiral reaches 0.04 of the height, scaled across by the
+    // height over the width of the resolution the main program is given.
+    const bool direct = state.route == OutputRoute::Direct;
+    const float width = static_cast<float>(direct ? state.viewport[2] : state.renderSize.width);
+    const float height = static_cast<float>(direct ? state.viewport[3] : state.renderSize.height);
+    inputs.spiralV = 0.04f;
+    inputs.spiralU = 0.04f * height / std::max(width, 1.0f);
+    vyx::DrawTileLiveness(tileCullPrograms, Quad(), tileOccupancyTarget, displacementBlocksTarget, tileLiveTarget,
+                          inputs);
     return grid;
 }
 

@@ -27,30 +27,51 @@ Size TileReach(TileGrid grid, Size target, float reachUV)
             std::min(across(reachUV, target.height), grid.rows)};
 }
 
+Size DisplacementBlocksFor(Size field)
+{
+    return {(field.width + kDisplacementBlock - 1) / kDisplacementBlock,
+            (field.height + kDisplacementBlock - 1) / kDisplacementBlock};
+}
+
+float GreatestReachUV(float inertia)
+{
+    // The wrapper limits the averaged displacement to 0.02 uv, times Inertia.
+    return 0.02f * std::fabs(inertia);
+}
+
 std::string TileOccupancyFragment()
 {
     return WithLibrary(text::fx_passes_tile_occupancy, text::fx_passes_tile_reach);
 }
 
+std::string TileDilateFragment()
+{
+    return WithLibrary(text::fx_passes_tile_dilate, text::fx_passes_tile_reach);
+}
+
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
 {
     return CompileFixedPass(programs.occupancy, TileOccupancyFragment()) &&
-           CompileFixedPass(programs.dilate, text::fx_passes_tile_dilate) &&
+           CompileFixedPass(programs.blocks, text::fx_passes_displacement_blocks) &&
+           CompileFixedPass(programs.dilate, TileDilateFragment()) &&
            programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
 }
 
 void ReleaseTileCullPrograms(TileCullPrograms& programs)
 {
     programs.occupancy.Release();
+    programs.blocks.Release();
     programs.dilate.Release();
     programs.zero.Release();
 }
 
 void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
-                      const TileCullInputs& inputs)
+                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& blocks,
+                      const ffglqs::RenderTarget& live, const TileCullInputs& inputs)
 {
     const TileGrid grid{occupancy.Width(), occupancy.Height()};
+    const float tileU = static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.width);
+    const float tileV = static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.height);
     {
         FixedPassDraw draw(programs.occupancy, occupancy, {inputs.workingInput, inputs.maskField});
         if (!draw.Ready())
@@ -58,16 +79,29 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
         programs.occupancy.SetSampler("inputTexture", 0);
         programs.occupancy.SetSampler("maskField", 1);
         programs.occupancy.SetVec2("maxUV", inputs.maxU, inputs.maxV);
-        programs.occupancy.SetVec2("tileSize", static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.width),
-                                   static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.height));
+        programs.occupancy.SetVec2("tileSize", tileU, tileV);
         quad.Draw();
     }
-    FixedPassDraw draw(programs.dilate, live, {occupancy.Texture()});
+    {
+        FixedPassDraw draw(programs.blocks, blocks, {inputs.physicsField});
+        if (!draw.Ready())
+            return;
+        programs.blocks.SetSampler("physField", 0);
+        quad.Draw();
+    }
+    FixedPassDraw draw(programs.dilate, live, {occupancy.Texture(), blocks.Texture()});
     if (!draw.Ready())
         return;
-    const Size reach = TileReach(grid, inputs.target, inputs.reachUV);
+    const Size reach = TileReach(grid, inputs.target, GreatestReachUV(inputs.inertia));
     programs.dilate.SetSampler("occupancy", 0);
-    glUniform2i(programs.dilate.Location("reach"), reach.width, reach.height);
+    programs.dilate.SetSampler("blocks", 1);
+    glUniform2i(programs.dilate.Location("maxReach"), reach.width, reach.height);
+    glUniform2i(programs.dilate.Location("fieldSize"), inputs.fieldSize.width, inputs.fieldSize.height);
+    programs.dilate.SetVec2("tileSize", tileU, tileV);
+    programs.dilate.SetVec2("spiralRadius", inputs.spiralU, inputs.spiralV);
+    programs.dilate.SetFloat("inertia", inputs.inertia);
+    programs.dilate.SetVec2("targetPixels", static_cast<float>(inputs.target.width),
+                            static_cast<float>(inputs.target.height));
     quad.Draw();
 }
 

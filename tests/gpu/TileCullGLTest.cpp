@@ -1,7 +1,8 @@
 // Which tiles the main pass draws on: a tile is live when any texel the look
 // can read from it holds something, however faint or invalid, and dead
 // otherwise. A single texel in an empty picture shows whether the reach of
-// linear filtering and of the displacement is counted.
+// linear filtering and of the displacement is counted; the displacement
+// reaches only as far as the physics field near the tile allows.
 
 #include "fx/passes/TileCullPass.h"
 #include "tests/gpu/EffectHarness.h"
@@ -11,14 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace vyxgl;
 
 namespace {
 
-constexpr int kSize = 96; // the target, the input and the field: 3 x 3 tiles
+constexpr int kSize = 96;  // the target, the input and the field: 3 x 3 tiles
+constexpr int kPhysics = 24; // the physics field: 3 x 3 blocks
 
 struct Texel {
     int x, y;
@@ -29,63 +33,160 @@ struct LivenessCase {
     const char* what;
     Texel input;        // alpha of one input texel; value 0 for none
     Texel field;        // wide blur of one field texel; value 0 for none
-    float reachUV;
+    float displacement; // the spring displacement's length all over the physics field
+    float inertia;
     bool live[3][3];    // [row][column]
 };
 
 void Fill(ffglqs::RenderTarget& target, Texel texel, int channel)
 {
-    std::vector<float> texels(static_cast<size_t>(kSize * kSize * 4), 0.0f);
-    texels[static_cast<size_t>((texel.y * kSize + texel.x) * 4 + channel)] = texel.value;
+    const int size = target.Width();
+    std::vector<float> texels(static_cast<size_t>(size * size * 4), 0.0f);
+    texels[static_cast<size_t>((texel.y * size + texel.x) * 4 + channel)] = texel.value;
     glBindTexture(GL_TEXTURE_2D, target.Texture());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RGBA, GL_FLOAT, texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+// A displacement of `length` pointing down-left in the texels of `target`
+// whose blocks `wanted` says yes to, zero elsewhere.
+void FillDisplacement(ffglqs::RenderTarget& target, float length, bool (*wanted)(int blockX, int blockY))
+{
+    const int size = target.Width();
+    std::vector<float> texels(static_cast<size_t>(size * size * 4), 0.0f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (wanted(x / vyx::kDisplacementBlock, y / vyx::kDisplacementBlock)) {
+                texels[static_cast<size_t>((y * size + x) * 4 + 2)] = -0.6f * length;
+                texels[static_cast<size_t>((y * size + x) * 4 + 3)] = -0.8f * length;
+            }
+    glBindTexture(GL_TEXTURE_2D, target.Texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool Everywhere(int, int) { return true; }
+
+// The programs and targets of one grid: the target, input and mask field
+// `size` texels a side, the physics field a quarter of that.
+struct TileFixture {
+    explicit TileFixture(int size) : size(size)
+    {
+        const vyx::TileGrid grid = vyx::TileGridFor({size, size});
+        const vyx::Size blockCount = vyx::DisplacementBlocksFor({size / 4, size / 4});
+        ok = vyx::CompileTileCullPrograms(programs, vyx::text::fx_tiled_vertex) && quad.Initialise() &&
+             input.Create(size, size, GL_RGBA32F) && field.Create(size, size, GL_RGBA32F) &&
+             physics.Create(size / 4, size / 4, GL_RGBA16F) && occupancy.Create(grid.columns, grid.rows, GL_RGBA8) &&
+             blocks.Create(blockCount.width, blockCount.height, GL_RGBA32F) &&
+             live.Create(grid.columns, grid.rows, GL_RGBA8);
+    }
+    ~TileFixture()
+    {
+        for (ffglqs::RenderTarget* t : {&input, &field, &physics, &occupancy, &blocks, &live})
+            t->Release();
+        quad.Release();
+        vyx::ReleaseTileCullPrograms(programs);
+    }
+
+    // Tile (column, row) is live.
+    std::vector<bool> Draw(float inertia)
+    {
+        vyx::TileCullInputs inputs;
+        inputs.workingInput = input.Texture();
+        inputs.maskField = field.Texture();
+        inputs.physicsField = physics.Texture();
+        inputs.fieldSize = {physics.Width(), physics.Height()};
+        inputs.target = {size, size};
+        inputs.inertia = inertia;
+        vyx::DrawTileLiveness(programs, quad, occupancy, blocks, live, inputs);
+        const std::vector<float> got = vyx::test::EffectHarness::ReadTexture(live.Framebuffer(), live.Width(), live.Height());
+        std::vector<bool> tiles;
+        for (std::size_t i = 0; i < got.size(); i += 4)
+            tiles.push_back(got[i] > 0.5f);
+        return tiles;
+    }
+
+    int size;
+    bool ok = false;
+    vyx::TileCullPrograms programs;
+    ffglqs::FullScreenQuad quad;
+    ffglqs::RenderTarget input, field, physics, occupancy, blocks, live;
+};
 
 TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Texel none{0, 0, 0.0f};
+    const Texel centre{48, 48, 1.0f};
     const LivenessCase cases[] = {
-        {"nothing anywhere", {0, 0, 0.0f}, {0, 0, 0.0f}, 0.0f, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
-        {"a faint input texel inside the middle tile", {48, 48, 1e-6f}, {0, 0, 0.0f}, 0.0f,
+        {"nothing anywhere", none, none, 0.0f, 1.0f, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"a faint input texel inside the middle tile", {48, 48, 1e-6f}, none, 0.0f, 1.0f,
          {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
-        {"an input texel that is no number", {48, 48, nan}, {0, 0, 0.0f}, 0.0f, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
-        {"an input texel at a tile's edge, which filtering reaches from the next", {31, 48, 1.0f}, {0, 0, 0.0f},
-         0.0f, {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
-        {"a field texel's wide blur", {0, 0, 0.0f}, {80, 10, 1e-20f}, 0.0f, {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
-        {"the displacement's reach", {48, 48, 1.0f}, {0, 0, 0.0f}, 0.02f, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"an input texel that is no number", {48, 48, nan}, none, 0.0f, 1.0f, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+        {"an input texel at a tile's edge, which filtering reaches from the next", {31, 48, 1.0f}, none, 0.0f,
+         1.0f, {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
+        {"a field texel's wide blur", none, {80, 10, 1e-20f}, 0.0f, 1.0f, {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
+        {"the greatest displacement reaches the next tiles", centre, none, 0.02f, 1.0f,
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"a displacement beyond the limit reaches no further", centre, none, 0.5f, 1.0f,
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"a body at rest moves nothing, whatever Inertia", centre, none, 0.0f, 2.0f,
+         {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+        {"a displacement inside the dead zone moves nothing", centre, none, 0.0014f, 2.0f,
+         {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+        {"a displacement just past the dead zone moves", centre, none, 0.0016f, 1.0f,
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+        {"Inertia 0 moves nothing", centre, none, 0.02f, 0.0f, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
+        {"a displacement that is no number bounds nothing", centre, none, nan, 1.0f,
+         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
     };
-    vyx::TileCullPrograms programs;
-    ASSERT_TRUE(vyx::CompileTileCullPrograms(programs, vyx::text::fx_tiled_vertex));
-    ffglqs::FullScreenQuad quad;
-    ASSERT_TRUE(quad.Initialise());
-    ffglqs::RenderTarget input, field, occupancy, live;
-    ASSERT_TRUE(input.Create(kSize, kSize, GL_RGBA32F));
-    ASSERT_TRUE(field.Create(kSize, kSize, GL_RGBA32F));
-    ASSERT_TRUE(occupancy.Create(3, 3, GL_RGBA8));
-    ASSERT_TRUE(live.Create(3, 3, GL_RGBA8));
+    TileFixture fixture(kSize);
+    ASSERT_TRUE(fixture.ok);
     for (const LivenessCase& c : cases) {
-        Fill(input, c.input, 3);
-        Fill(field, c.field, 2);
-        vyx::TileCullInputs inputs;
-        inputs.workingInput = input.Texture();
-        inputs.maskField = field.Texture();
-        inputs.target = {kSize, kSize};
-        inputs.reachUV = c.reachUV;
-        vyx::DrawTileLiveness(programs, quad, occupancy, live, inputs);
-        const std::vector<float> got = vyx::test::EffectHarness::ReadTexture(live.Framebuffer(), 3, 3);
+        Fill(fixture.input, c.input, 3);
+        Fill(fixture.field, c.field, 2);
+        FillDisplacement(fixture.physics, c.displacement, Everywhere);
+        const std::vector<bool> live = fixture.Draw(c.inertia);
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)
-                EXPECT_EQ(got[static_cast<size_t>((row * 3 + column) * 4)] > 0.5f, c.live[row][column])
+                EXPECT_EQ(live[static_cast<size_t>(row * 3 + column)], c.live[row][column])
                     << c.what << ": tile " << column << ", " << row;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    input.Release();
-    field.Release();
-    occupancy.Release();
-    live.Release();
-    quad.Release();
-    vyx::ReleaseTileCullPrograms(programs);
+}
+
+// 6 x 6 tiles over 6 x 6 blocks of the physics field. The subject sits in
+// tile (2, 2); only the tiles whose own averages can meet a displacement
+// reach further than themselves.
+TEST(TileCullGLTest, OnlyTheDisplacementNearATileWidensIt)
+{
+    TileFixture fixture(192);
+    ASSERT_TRUE(fixture.ok);
+    Fill(fixture.input, {80, 80, 1.0f}, 3);
+    Fill(fixture.field, {0, 0, 0.0f}, 2);
+    struct Case {
+        const char* what;
+        bool (*moving)(int, int);
+        std::vector<std::pair<int, int>> live; // (column, row)
+    };
+    const Case cases[] = {
+        {"a displacement in the far corner leaves the subject's neighbours dead",
+         [](int x, int y) { return x == 5 && y == 5; }, {{2, 2}}},
+        {"a displacement everywhere makes every neighbour live", Everywhere,
+         {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
+    };
+    for (const Case& c : cases) {
+        FillDisplacement(fixture.physics, 0.02f, c.moving);
+        const std::vector<bool> live = fixture.Draw(2.0f);
+        for (int row = 0; row < 6; ++row)
+            for (int column = 0; column < 6; ++column) {
+                const bool expected =
+                    std::find(c.live.begin(), c.live.end(), std::make_pair(column, row)) != c.live.end();
+                EXPECT_EQ(live[static_cast<size_t>(row * 6 + column)], expected)
+                    << c.what << ": tile " << column << ", " << row;
+            }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

@@ -72,7 +72,8 @@ int main(int argc, char** argv)
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
         {"pass_tile_occupancy", vyx::TileOccupancyFragment()},
-        {"pass_tile_dilate", std::string(vyx::text::fx_passes_tile_dilate)},
+        {"pass_tile_dilate", vyx::TileDilateFragment()},
+        {"pass_displacement_blocks", std::string(vyx::text::fx_passes_displacement_blocks)},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
