@@ -220,8 +220,7 @@ void FXBase::RunMainSection(FrameState& state)
         const ffglqs::RenderTarget& target = state.route == OutputRoute::Debris ? captureTarget : scaledTarget;
         bindTarget.emplace(target.Framebuffer());
         glViewport(0, 0, target.Width(), target.Height());
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        vyx::ClearBoundToZero();
     }
 
     ffglqs::ScopedShaderBinding bindMain(MainProgram().Handle());

@@ -16,14 +16,21 @@ inline bool Recreate(ffglqs::RenderTarget& target, int width, int height, GLenum
     return target.Create(width, height, format);
 }
 
+// Transparent black over the bound draw framebuffer's colour. The clear
+// colour is the host's state, so it is left alone.
+inline void ClearBoundToZero()
+{
+    const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    vyxgl::glClearBufferfv(GL_COLOR, 0, zero);
+}
+
 // Transparent black over the whole target. Leaves the viewport at the
 // target's size: callers restore the one they found.
 inline void ClearToZero(const ffglqs::RenderTarget& target)
 {
     ffglqs::ScopedFBOBinding bind(target.Framebuffer());
     vyxgl::glViewport(0, 0, target.Width(), target.Height());
-    vyxgl::glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    vyxgl::glClear(GL_COLOR_BUFFER_BIT);
+    ClearBoundToZero();
 }
 
 } // namespace vyx

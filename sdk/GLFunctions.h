@@ -38,6 +38,7 @@ typedef std::uint64_t GLuint64;
 #define GL_NO_ERROR 0
 #define GL_TRIANGLES 0x0004
 #define GL_COLOR_BUFFER_BIT 0x00004000
+#define GL_COLOR 0x1800
 #define GL_VIEWPORT 0x0BA2
 #define GL_UNPACK_ALIGNMENT 0x0CF5
 #define GL_PACK_ALIGNMENT 0x0D05
@@ -95,6 +96,7 @@ typedef std::uint64_t GLuint64;
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height))                         \
     X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                            \
     X(void, glClear, (GLbitfield mask))                                                            \
+    X(void, glClearBufferfv, (GLenum buffer, GLint drawbuffer, const GLfloat* value))             \
     X(void, glFinish, (void))                                                                      \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)) \

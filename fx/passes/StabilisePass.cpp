@@ -1,5 +1,6 @@
 #include "fx/passes/StabilisePass.h"
 
+#include "fx/TargetHelpers.h"
 #include "fx/passes/FixedPass.h"
 
 #include "EmbeddedText.h"
@@ -90,8 +91,7 @@ void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::Sh
     FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous, live.Texture()});
     if (!draw.Ready())
         return;
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ClearBoundToZero();
     SetInputStableUniforms(program, inputs);
     SetTileUniforms(program, grid, size, kUnitLiveTiles, true);
     quad.DrawInstanced(grid.Count());
