@@ -23,6 +23,19 @@ void StderrTail::Clear()
     text_.clear();
 }
 
+bool Subprocess::Start(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
+    std::string& error, bool* notFound)
+{
+    if (notFound)
+        *notFound = false;
+    // One child per handle: a second would lose the first unwaited.
+    if (Running()) {
+        error = "cannot start " + program + ": the previous child has not been waited for";
+        return false;
+    }
+    return StartChild(program, arguments, pipes, error, notFound);
+}
+
 std::string LastLine(const std::string& text)
 {
     const char* const kSpace = " \t\r\n";

@@ -48,6 +48,10 @@ public:
     std::string ErrorTail() const;
 
 private:
+    // The platform's half of Start: the child started, nothing checked.
+    bool StartChild(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
+        std::string& error, bool* notFound);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -63,15 +63,9 @@ Subprocess::~Subprocess()
         Kill();
 }
 
-bool Subprocess::Start(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
+bool Subprocess::StartChild(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
     std::string& error, bool* notFound)
 {
-    if (notFound)
-        *notFound = false;
-    if (Running()) {
-        error = "cannot start " + program + ": the previous child has not been waited for";
-        return false;
-    }
     // A child that dies while we write must become a failed write here,
     // not a SIGPIPE that ends vyx-render before it can clean up.
     std::signal(SIGPIPE, SIG_IGN);

@@ -209,15 +209,9 @@ Subprocess::~Subprocess()
         Kill();
 }
 
-bool Subprocess::Start(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
+bool Subprocess::StartChild(const std::string& program, const std::vector<std::string>& arguments, SubprocessPipes pipes,
     std::string& error, bool* notFound)
 {
-    if (notFound)
-        *notFound = false;
-    if (Running()) {
-        error = "cannot start " + program + ": the previous child has not been waited for";
-        return false;
-    }
     std::wstring name;
     if (!Utf8ToWide(program, name)) {
         error = "the program name is not valid UTF-8: " + program;

@@ -12,9 +12,16 @@ namespace {
 const char* const kFfmpeg = "ffmpeg";
 const char* const kFfprobe = "ffprobe";
 
-std::string NotFound(const std::string& program)
+// Starts ffmpeg or ffprobe; a missing one is said in terms of what to do.
+bool StartTool(Subprocess& child, const char* program, const std::vector<std::string>& arguments,
+    SubprocessPipes pipes, std::string& error)
 {
-    return program + " was not found: video needs ffmpeg installed and on PATH";
+    bool notFound = false;
+    if (child.Start(program, arguments, pipes, error, &notFound))
+        return true;
+    if (notFound)
+        error = std::string(program) + " was not found: video needs ffmpeg installed and on PATH";
+    return false;
 }
 
 // ffmpeg's last complaint, naming the file as the user named it rather
@@ -34,12 +41,8 @@ std::string Complaint(const Subprocess& child, const std::string& given, const s
 bool ProbeVideo(const std::string& path, VideoInfo& info, std::string& error)
 {
     Subprocess probe;
-    bool notFound = false;
-    if (!probe.Start(kFfprobe, ProbeArguments(path), {false, true}, error, &notFound)) {
-        if (notFound)
-            error = NotFound(kFfprobe);
+    if (!StartTool(probe, kFfprobe, ProbeArguments(path), {false, true}, error))
         return false;
-    }
     std::string text;
     char buffer[512];
     for (std::size_t n; (n = probe.Read(buffer, sizeof buffer)) > 0;)
@@ -63,13 +66,7 @@ bool VideoReader::Open(const std::string& path, const VideoInfo& info, std::stri
     Close();
     path_ = path;
     info_ = info;
-    bool notFound = false;
-    if (!decoder_.Start(kFfmpeg, DecoderArguments(path, info), {false, true}, error, &notFound)) {
-        if (notFound)
-            error = NotFound(kFfmpeg);
-        return false;
-    }
-    return true;
+    return StartTool(decoder_, kFfmpeg, DecoderArguments(path, info), {false, true}, error);
 }
 
 bool VideoReader::Next(Image& frame, std::string& error)
@@ -127,11 +124,8 @@ bool VideoWriter::Open(const std::string& path, VideoContainer container, int wi
     char tag[16];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(std::random_device()()));
     partial_ = Utf8FromPath(folder / PathFromUtf8("." + Utf8FromPath(target.filename()) + ".partial-" + tag));
-    bool notFound = false;
-    const std::vector<std::string> arguments = EncoderArguments(container, partial_, width, height, fps);
-    if (!encoder_.Start(kFfmpeg, arguments, {true, false}, error, &notFound)) {
-        if (notFound)
-            error = NotFound(kFfmpeg);
+    if (!StartTool(encoder_, kFfmpeg, EncoderArguments(container, partial_, width, height, fps), {true, false},
+            error)) {
         partial_.clear();
         return false;
     }
