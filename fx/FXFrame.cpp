@@ -180,14 +180,13 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
             !vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8))
             return {};
     }
-    const vyx::Size blocks = vyx::DisplacementBlocksFor({physicsFieldTargets[physicsIndex].Width(),
-                                                         physicsFieldTargets[physicsIndex].Height()});
+    const ffglqs::RenderTarget& physics = physicsFieldTargets[physicsIndex];
+    const vyx::Size blocks = vyx::DisplacementBlocksFor({physics.Width(), physics.Height()});
     if (blocks.width != displacementBlocksTarget.Width() || blocks.height != displacementBlocksTarget.Height() ||
         !displacementBlocksTarget.Exists()) {
         if (!vyx::Recreate(displacementBlocksTarget, blocks.width, blocks.height, GL_RGBA32F))
             return {};
     }
-    const ffglqs::RenderTarget& physics = physicsFieldTargets[physicsIndex];
     vyx::TileCullInputs inputs;
     inputs.workingInput = state.workingInput;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();

@@ -84,8 +84,7 @@ void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::Sh
             return;
         tilesProgram.SetSampler("inputTexture", 0);
         tilesProgram.SetSampler("prevTex", 1);
-        tilesProgram.SetVec2("tileSize", static_cast<float>(kTilePixels) / static_cast<float>(size.width),
-                             static_cast<float>(kTilePixels) / static_cast<float>(size.height));
+        tilesProgram.SetVec2("tileSize", TileUV(size.width), TileUV(size.height));
         quad.Draw();
     }
     FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous, live.Texture()});

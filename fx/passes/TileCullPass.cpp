@@ -70,8 +70,8 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
                       const ffglqs::RenderTarget& live, const TileCullInputs& inputs)
 {
     const TileGrid grid{occupancy.Width(), occupancy.Height()};
-    const float tileU = static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.width);
-    const float tileV = static_cast<float>(kTilePixels) / static_cast<float>(inputs.target.height);
+    const float tileU = TileUV(inputs.target.width);
+    const float tileV = TileUV(inputs.target.height);
     {
         FixedPassDraw draw(programs.occupancy, occupancy, {inputs.workingInput, inputs.maskField});
         if (!draw.Ready())
@@ -110,8 +110,7 @@ void SetTileUniforms(const ffglqs::ShaderProgram& program, TileGrid grid, Size t
     glUniform2i(program.Location("fxTileGrid"), grid.columns, grid.rows);
     if (grid.columns <= 0)
         return;
-    program.SetVec2("fxTileSize", static_cast<float>(kTilePixels) / static_cast<float>(target.width),
-                    static_cast<float>(kTilePixels) / static_cast<float>(target.height));
+    program.SetVec2("fxTileSize", TileUV(target.width), TileUV(target.height));
     program.SetSampler("fxTileLive", liveUnit);
     program.SetInt("fxTileWanted", live ? 1 : 0);
 }

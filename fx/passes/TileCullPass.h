@@ -26,6 +26,12 @@ struct TileGrid {
 // The tiles over a target of `size` pixels.
 TileGrid TileGridFor(Size size);
 
+// One tile of a target `pixels` wide (or high), in the target's uv.
+inline float TileUV(int pixels)
+{
+    return static_cast<float>(kTilePixels) / static_cast<float>(pixels);
+}
+
 // How many tiles away (across, down) the look can read, for a displacement
 // of up to `reachUV` picture uv units.
 Size TileReach(TileGrid grid, Size target, float reachUV);

@@ -55,6 +55,14 @@ void WriteSourceFolder(const std::filesystem::path& folder)
     }
 }
 
+// Where a render into `folder` puts frame `index`.
+std::filesystem::path FrameFile(const std::filesystem::path& folder, int index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", index);
+    return folder / name;
+}
+
 Image ReadFrame(const std::filesystem::path& path)
 {
     Image image;
@@ -120,9 +128,7 @@ TEST(RenderClip, AClipWithAlphaSurvivesTheRoundTrip)
 
         EXPECT_EQ(Listing(back).size(), static_cast<std::size_t>(kFrames));
         for (int i = 0; i < kFrames; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "frame_%04d.png", i);
-            const Image frame = ReadFrame(back / name);
+            const Image frame = ReadFrame(FrameFile(back, i));
             ASSERT_EQ(frame.width, kWidth);
             ASSERT_EQ(frame.height, kHeight);
             const Image source = SourceFrame(i);
@@ -155,7 +161,7 @@ TEST(RenderClip, ALongerRenderLoopsTheClip)
     r = RunRender({"--input", clip.string(), "--frames", std::to_string(kFrames + 2), "--set", "Mode=Pass Through",
         "--out", (folder / "back").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const Image looped = ReadFrame(folder / "back" / "frame_0007.png");
+    const Image looped = ReadFrame(FrameFile(folder / "back", 7));
     EXPECT_NEAR(looped.Pixel(40, 10)[0], SourceFrame(1).Pixel(40, 10)[0], 6);
 }
 
@@ -199,11 +205,9 @@ TEST(RenderClip, ARampReachesBothEnds)
     const int red[] = {0, 96, 128, 96, 0};
     const int green[] = {255, 255, 255, 128, 0};
     for (int i = 0; i < 5; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%04d.png", i);
         Image frame;
         std::string error;
-        ASSERT_TRUE(ReadPng((folder / "frames" / name).string(), frame, error)) << error;
+        ASSERT_TRUE(ReadPng(FrameFile(folder / "frames", i).string(), frame, error)) << error;
         EXPECT_NEAR(frame.Pixel(4, 4)[0], red[i], 1) << "frame " << i;
         EXPECT_NEAR(frame.Pixel(4, 4)[1], green[i], 1) << "frame " << i;
     }
