@@ -85,7 +85,7 @@ void FXBase::RunFieldsSection(FrameState& state)
     inputs.maxV = state.maxV;
     inputs.maskMode = vyx::RoundHalfAway(state.maskMode);
     inputs.lumaKey = state.lumaKey;
-    vyx::DrawMaskField(maskFieldProgram, blurProgram, Quad(), fieldTarget, fieldBlurTarget, inputs);
+    vyx::DrawMaskField(maskFieldPrograms, Quad(), fieldTarget, fieldBlurTarget, wideFieldTargets, inputs);
     StabiliseField(state);
     if (motionHistoryEnabled)
         UpdateMotionHistory(state);

@@ -34,7 +34,7 @@ FFResult FXBase::InitPasses()
     // releases everything and the instantiation fails, so no instance ever
     // renders with a missing program.
     const bool compiled =
-        vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram) &&
+        vyx::CompileMaskFieldPrograms(maskFieldPrograms) &&
         (!motionHistoryEnabled || vyx::CompileMotionProgram(motionProgram)) &&
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
@@ -61,12 +61,12 @@ void FXBase::ReleasePasses()
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
         &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
         &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &fieldStableProgram, &revealProgram,
-        &maskFieldProgram, &blurProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();
     for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
         program.Release();
+    vyx::ReleaseMaskFieldPrograms(maskFieldPrograms);
     vyx::ReleasePhysicsPrograms(physicsPrograms);
     vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
@@ -88,6 +88,7 @@ void FXBase::ReleasePasses()
         debrisAtlasTargets[k].Release();
         inputStableTargets[k].Release();
         fieldStableTargets[k].Release();
+        wideFieldTargets[k].Release();
         revealTargets[k].Release();
         for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
             pair[k].Release();

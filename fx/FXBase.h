@@ -7,6 +7,7 @@
 
 #include "diagnostics/PerfState.h"
 #include "fx/TargetSizes.h"
+#include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
@@ -259,10 +260,10 @@ private:
     ffglqs::RenderTarget revealTargets[2];
     std::int32_t revealIndex = 0;
     std::int32_t revealWarmup = 2;
-    ffglqs::ShaderProgram maskFieldProgram;
-    ffglqs::ShaderProgram blurProgram;
+    vyx::MaskFieldPrograms maskFieldPrograms;
     ffglqs::RenderTarget fieldTarget;
     ffglqs::RenderTarget fieldBlurTarget;
+    ffglqs::RenderTarget wideFieldTargets[2]; // the wide blur's quarter-size grid
     float barsElapsed = 0.0f;
     float lastBarPhase = 0.0f;
     std::int32_t fieldWidth = 0;

@@ -32,8 +32,9 @@ bool FXBase::FieldSetExists() const
     if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTermsTarget.Exists())
         return false;
     for (int k = 0; k < 2; ++k) {
-        if (!fieldStableTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
-            !springTargets[k].Exists() || !physicsWriteFramebuffers[k].Exists())
+        if (!fieldStableTargets[k].Exists() || !wideFieldTargets[k].Exists() ||
+            !physicsFieldTargets[k].Exists() || !springTargets[k].Exists() ||
+            !physicsWriteFramebuffers[k].Exists())
             return false;
         if (motionHistoryEnabled && !motionTargets[k].Exists())
             return false;
@@ -51,12 +52,17 @@ bool FXBase::EnsureFieldTargets(int width, int height)
     // one field texel, and half float's steps of 1/2048 near 1.0 turn into
     // jumps of about 0.35 in that normal, seen as stair-stepped rings inside
     // the subject. At 480 texels wide the wider format costs nothing
-    // measurable. Motion and physics stay half float.
+    // measurable. The wide blur's quarter-size grid is full float for the
+    // same reason. Motion and physics stay half float.
     if (!Recreate(fieldTarget, width, height, kFieldFormat) ||
         !Recreate(fieldBlurTarget, width, height, kFieldFormat))
         return false;
     for (ffglqs::RenderTarget& target : fieldStableTargets)
         if (!Recreate(target, width, height, kFieldFormat))
+            return false;
+    const vyx::Size grid = vyx::WideGridSize({width, height});
+    for (ffglqs::RenderTarget& target : wideFieldTargets)
+        if (!Recreate(target, grid.width, grid.height, GL_R32F))
             return false;
     fieldWidth = width;
     fieldHeight = height;

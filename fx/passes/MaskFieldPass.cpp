@@ -3,7 +3,6 @@
 #include "fx/passes/FixedPass.h"
 
 #include "EmbeddedText.h"
-#include "sdk/ScopedBindings.h"
 
 #include <string>
 
@@ -12,67 +11,126 @@ using namespace vyxgl;
 namespace vyx {
 namespace {
 
-// The source texture sits on unit 0 for every draw of the field.
-constexpr int kSourceUnit = 0;
+float Inverse(int texels)
+{
+    return 1.0f / static_cast<float>(texels);
+}
 
 void DrawDownsample(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                    ffglqs::RenderTarget& field, const MaskFieldInputs& inputs)
+                    const ffglqs::RenderTarget& field, const MaskFieldInputs& inputs)
 {
-    ffglqs::ScopedFBOBinding framebuffer(field.Framebuffer());
-    ffglqs::ScopedShaderBinding shader(program.Handle());
-    ffglqs::ScopedSamplerActivation unit(kSourceUnit);
-    ffglqs::Scoped2DTextureBinding texture(inputs.inputTexture);
-    program.SetSampler("inputTexture", kSourceUnit);
+    FixedPassDraw draw(program, field, {inputs.inputTexture});
+    program.SetSampler("inputTexture", 0);
     program.SetVec2("maxUV", inputs.maxU, inputs.maxV);
-    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(field.Width()),
-                    1.0f / static_cast<float>(field.Height()));
+    program.SetVec2("fieldTexel", Inverse(field.Width()), Inverse(field.Height()));
     program.SetFloat("maskMode", static_cast<float>(inputs.maskMode));
     program.SetFloat("lumaKey", inputs.lumaKey);
     quad.Draw();
 }
 
-// One direction of the blur: `dirX`/`dirY` is one texel along it in uv.
-void DrawBlur(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-              const ffglqs::RenderTarget& source, ffglqs::RenderTarget& target, float dirX,
-              float dirY, float passIndex)
+// The wide blur on the quarter-size grid: the mask onto wide[0], along x
+// into wide[1], along y back into wide[0]. Dense taps over a band-limited
+// grid, because taps every third texel of the raw mask made a lattice of dots.
+void DrawWideGrid(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                  const ffglqs::RenderTarget& field, ffglqs::RenderTarget (&wide)[2])
 {
-    ffglqs::ScopedFBOBinding framebuffer(target.Framebuffer());
-    ffglqs::ScopedShaderBinding shader(program.Handle());
-    ffglqs::ScopedSamplerActivation unit(kSourceUnit);
-    ffglqs::Scoped2DTextureBinding texture(source.Texture());
-    program.SetSampler("src", kSourceUnit);
-    program.SetVec2("dir", dirX, dirY);
-    program.SetFloat("passIndex", passIndex);
+    {
+        FixedPassDraw draw(programs.wideReduce, wide[0], {field.Texture()});
+        programs.wideReduce.SetSampler("src", 0);
+        programs.wideReduce.SetVec2("fieldSize", static_cast<float>(field.Width()),
+                                    static_cast<float>(field.Height()));
+        programs.wideReduce.SetFloat("pad", static_cast<float>(kWideGridPad));
+        quad.Draw();
+    }
+    const float across[2] = {Inverse(wide[0].Width()), 0.0f};
+    const float down[2] = {0.0f, Inverse(wide[0].Height())};
+    for (int pass = 0; pass < 2; ++pass) {
+        const float* dir = pass == 0 ? across : down;
+        FixedPassDraw draw(programs.wideBlur, wide[pass ^ 1], {wide[pass].Texture()});
+        programs.wideBlur.SetSampler("src", 0);
+        programs.wideBlur.SetVec2("dir", dir[0], dir[1]);
+        quad.Draw();
+    }
+}
+
+void DrawSoftAcross(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                    const ffglqs::RenderTarget& field, const ffglqs::RenderTarget& fieldBlur)
+{
+    FixedPassDraw draw(program, fieldBlur, {field.Texture()});
+    program.SetSampler("src", 0);
+    program.SetVec2("dir", Inverse(field.Width()), 0.0f);
+    quad.Draw();
+}
+
+void DrawSoftDown(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                  const ffglqs::RenderTarget& fieldBlur, const ffglqs::RenderTarget& field,
+                  const ffglqs::RenderTarget& wide)
+{
+    FixedPassDraw draw(program, field, {fieldBlur.Texture(), wide.Texture()});
+    program.SetSampler("src", 0);
+    program.SetSampler("wide", 1);
+    program.SetVec2("dir", 0.0f, Inverse(field.Height()));
+    program.SetVec2("wideScale", 0.25f * static_cast<float>(field.Width()),
+                    0.25f * static_cast<float>(field.Height()));
+    program.SetVec2("wideSize", static_cast<float>(wide.Width()), static_cast<float>(wide.Height()));
+    program.SetFloat("widePad", static_cast<float>(kWideGridPad));
     quad.Draw();
 }
 
 } // namespace
 
-bool CompileMaskFieldPrograms(ffglqs::ShaderProgram& maskFieldProgram,
-                              ffglqs::ShaderProgram& blurProgram)
+Size WideGridSize(Size field)
 {
-    const std::string vertex(text::fx_fullscreen_vertex);
-    return maskFieldProgram.Compile(vertex, WithPictureGuard(text::fx_passes_mask_field)) &&
-           blurProgram.Compile(vertex, std::string(text::fx_passes_blur));
+    // ceil((n + 2) / 4) grid texels reach the first one wholly past the
+    // field; 64-bit so a saturated field height cannot overflow.
+    auto side = [](int texels) {
+        const long long covered = (static_cast<long long>(texels) + 5) / 4;
+        return static_cast<int>(covered) + kWideGridPad + 1;
+    };
+    return {side(field.width), side(field.height)};
 }
 
-void DrawMaskField(const ffglqs::ShaderProgram& maskFieldProgram,
-                   const ffglqs::ShaderProgram& blurProgram, const ffglqs::FullScreenQuad& quad,
+std::string SoftBlurFragment(bool vertical)
+{
+    return WithLibrary(text::fx_passes_blur, vertical ? "#define FX_WIDE_FINISH 1\n"
+                                                      : "#define FX_WIDE_FINISH 0\n");
+}
+
+bool CompileMaskFieldPrograms(MaskFieldPrograms& programs)
+{
+    return CompileFixedPass(programs.downsample, WithPictureGuard(text::fx_passes_mask_field)) &&
+           CompileFixedPass(programs.softAcross, SoftBlurFragment(false)) &&
+           CompileFixedPass(programs.softDown, SoftBlurFragment(true)) &&
+           CompileFixedPass(programs.wideReduce, text::fx_passes_wide_reduce) &&
+           CompileFixedPass(programs.wideBlur, text::fx_passes_wide_blur);
+}
+
+void ReleaseMaskFieldPrograms(MaskFieldPrograms& programs)
+{
+    for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.softDown,
+                                           &programs.wideReduce, &programs.wideBlur})
+        program->Release();
+}
+
+void DrawMaskField(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
                    ffglqs::RenderTarget& field, ffglqs::RenderTarget& fieldBlur,
-                   const MaskFieldInputs& inputs)
+                   ffglqs::RenderTarget (&wide)[2], const MaskFieldInputs& inputs)
 {
     // A missing or mismatched target would send the draws into whatever
     // framebuffer is bound, which may be the host's own picture.
-    if (!field.Exists() || !fieldBlur.Exists() || field.Width() != fieldBlur.Width() ||
-        field.Height() != fieldBlur.Height())
+    const Size size{field.Width(), field.Height()};
+    const Size grid = WideGridSize(size);
+    if (!field.Exists() || !fieldBlur.Exists() || fieldBlur.Width() != size.width ||
+        fieldBlur.Height() != size.height)
         return;
+    for (const ffglqs::RenderTarget& target : wide)
+        if (!target.Exists() || target.Width() != grid.width || target.Height() != grid.height)
+            return;
 
-    const int width = field.Width();
-    const int height = field.Height();
-    glViewport(0, 0, width, height);
-    DrawDownsample(maskFieldProgram, quad, field, inputs);
-    DrawBlur(blurProgram, quad, field, fieldBlur, 1.0f / static_cast<float>(width), 0.0f, 0.0f);
-    DrawBlur(blurProgram, quad, fieldBlur, field, 0.0f, 1.0f / static_cast<float>(height), 1.0f);
+    DrawDownsample(programs.downsample, quad, field, inputs);
+    DrawWideGrid(programs, quad, field, wide);
+    DrawSoftAcross(programs.softAcross, quad, field, fieldBlur);
+    DrawSoftDown(programs.softDown, quad, fieldBlur, field, wide[0]);
 }
 
 } // namespace vyx

@@ -1,17 +1,30 @@
 #pragma once
 // The mask field: a 480-texel-wide description of the subject, made fresh
 // every frame from the working input. A 4-tap downsample computes the mask
-// (r) and the premultiplied luma (a); two separable blur draws fill a soft
-// (g) and a wide (b) blur of the mask.
+// (r) and the premultiplied luma (a); two separable draws fill a soft blur
+// of the mask (g), and a wide one (b) is made on a quarter-size grid and
+// brought back by the second of them.
 
+#include "fx/TargetSizes.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
+
+#include <string>
 
 namespace vyx {
 
 // How the downsample decides what is subject.
 enum MaskMode { kMaskModeAlpha = 0, kMaskModeLumaKey = 1, kMaskModeFullFrame = 2 };
+
+// The wide blur's grid texels beyond the field on every side: with two, the
+// outermost grid texels lie wholly past the field's edge, so the grid's own
+// clamp to edge repeats the field's edge just as reads on the field do.
+constexpr int kWideGridPad = 2;
+
+// The wide blur's grid for a field of `field` texels: a quarter of it each
+// way, rounded up, and the margin on both sides.
+Size WideGridSize(Size field);
 
 struct MaskFieldInputs {
     GLuint inputTexture = 0; // the working input, premultiplied
@@ -21,18 +34,29 @@ struct MaskFieldInputs {
     float lumaKey = 0.12f;
 };
 
-// Compiles both programs with the shared full-screen vertex shader.
-bool CompileMaskFieldPrograms(ffglqs::ShaderProgram& maskFieldProgram,
-                              ffglqs::ShaderProgram& blurProgram);
+struct MaskFieldPrograms {
+    ffglqs::ShaderProgram downsample;
+    ffglqs::ShaderProgram softAcross; // the soft blur along x
+    ffglqs::ShaderProgram softDown;   // the soft blur along y, and the wide blur brought back
+    ffglqs::ShaderProgram wideReduce; // the mask onto the quarter-size grid
+    ffglqs::ShaderProgram wideBlur;   // one direction of the wide blur on the grid
+};
+
+// The blur's fragment text as compiled, for the horizontal or the vertical draw.
+std::string SoftBlurFragment(bool vertical);
+
+// Compiles every program with the shared full-screen vertex shader.
+bool CompileMaskFieldPrograms(MaskFieldPrograms& programs);
+void ReleaseMaskFieldPrograms(MaskFieldPrograms& programs);
 
 // Draws the finished field into `field`, using `fieldBlur` for the
-// horizontal pass. Both targets exist and share one size (otherwise nothing
-// is drawn, rather than drawing into whatever is bound). Leaves the
+// horizontal pass and the pair `wide` (WideGridSize's size, one channel) for
+// the wide blur. Every target exists and has its size (otherwise nothing is
+// drawn, rather than drawing into whatever is bound). Leaves the
 // framebuffer binding, the program and the texture units as it found them;
 // the viewport is left at the field's size.
-void DrawMaskField(const ffglqs::ShaderProgram& maskFieldProgram,
-                   const ffglqs::ShaderProgram& blurProgram, const ffglqs::FullScreenQuad& quad,
+void DrawMaskField(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
                    ffglqs::RenderTarget& field, ffglqs::RenderTarget& fieldBlur,
-                   const MaskFieldInputs& inputs);
+                   ffglqs::RenderTarget (&wide)[2], const MaskFieldInputs& inputs);
 
 } // namespace vyx

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -113,17 +115,16 @@ class MaskFieldGLTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(vyx::CompileMaskFieldPrograms(maskFieldProgram, blurProgram));
+        ASSERT_TRUE(vyx::CompileMaskFieldPrograms(programs));
         ASSERT_TRUE(quad.Initialise());
     }
 
     void TearDown() override
     {
-        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &input, &hostDraw, &hostRead})
+        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &input, &hostDraw, &hostRead})
             target->Release();
         quad.Release();
-        maskFieldProgram.Release();
-        blurProgram.Release();
+        vyx::ReleaseMaskFieldPrograms(programs);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
@@ -132,6 +133,9 @@ protected:
         // The formats the frame driver creates the field set with.
         ASSERT_TRUE(field.Create(kFieldWidth, height, GL_RGBA32F));
         ASSERT_TRUE(fieldBlur.Create(kFieldWidth, height, GL_RGBA32F));
+        const vyx::Size grid = vyx::WideGridSize({kFieldWidth, height});
+        for (ffglqs::RenderTarget& target : wide)
+            ASSERT_TRUE(target.Create(grid.width, grid.height, GL_R32F));
     }
 
     // Uploads the input whose taps read `taps` (twice the field's size
@@ -168,15 +172,15 @@ protected:
 
     Picture Draw(const vyx::MaskFieldInputs& inputs)
     {
-        vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
+        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
         return ReadBack(field);
     }
 
-    ffglqs::ShaderProgram maskFieldProgram;
-    ffglqs::ShaderProgram blurProgram;
+    vyx::MaskFieldPrograms programs;
     ffglqs::FullScreenQuad quad;
     ffglqs::RenderTarget field;
     ffglqs::RenderTarget fieldBlur;
+    ffglqs::RenderTarget wide[2];
     ffglqs::RenderTarget input;
     ffglqs::RenderTarget hostDraw;
     ffglqs::RenderTarget hostRead;
@@ -318,71 +322,219 @@ TEST_F(MaskFieldGLTest, APictureSmallerThanTheFieldKeepsItsPaddingOut)
             ASSERT_EQ(out.At(x, y).r, 0.0f) << "texel " << x << "," << y;
 }
 
-// One opaque field texel of subject in a transparent picture.
-struct SingleTexelCase {
+// The taps picture whose field has `mask(x, y)` (0 or 1) in red: every tap
+// of a subject texel is opaque white, every other one transparent.
+template <typename Mask>
+Picture FieldTaps(int fieldHeight, Mask mask)
+{
+    Picture taps(2 * kFieldWidth, 2 * fieldHeight);
+    for (int y = 0; y < taps.height; ++y)
+        for (int x = 0; x < taps.width; ++x)
+            if (mask(x / 2, y / 2))
+                taps.At(x, y) = {1, 1, 1, 1};
+    return taps;
+}
+
+// The wide blur against the dense Gaussian it stands for (sigma 12 texels,
+// every texel to +-36, clamped at the edges). A checkerboard of 2-texel
+// squares is the worst case for aliasing: the old blur's taps three texels
+// apart turned it into a lattice. The grid design stays within about 0.002
+// of the dense kernel; 0.005 leaves room for the driver's rounding.
+struct WideCase {
     const char* name;
-    int fieldHeight;
-    int x;
-    int y;
+    bool (*mask)(int x, int y);
 };
 
-void PrintTo(const SingleTexelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 
-class MaskFieldSingleTexelTest : public MaskFieldGLTest,
-                        public testing::WithParamInterface<SingleTexelCase> {};
+constexpr int kWideFieldHeight = 120;
 
-// Along one axis from the subject: the soft blur reaches 4 texels, the wide
-// one 21 (its taps are 3 texels apart, so 22 is the first it cannot reach).
-// Reached texels on these axes hold 2e-3 or more; past the reach only the
-// leak of texel-centre reads shows, about 1e-6: 1e-4 tells them apart.
-void ExpectReach(const Picture& field, int x0, int y0, int dx, int dy)
+class MaskFieldWideTest : public MaskFieldGLTest, public testing::WithParamInterface<WideCase> {};
+
+TEST_P(MaskFieldWideTest, IsTheDenseGaussian)
 {
-    struct Probe {
-        int distance;
-        bool blue;
-        bool reached;
-    };
-    const Probe probes[] = {
-        {4, false, true}, {5, false, false}, {21, true, true}, {22, true, false}};
-    for (int sign : {-1, 1}) {
-        for (const Probe& p : probes) {
-            const int x = x0 + sign * dx * p.distance;
-            const int y = y0 + sign * dy * p.distance;
-            if (x < 0 || y < 0 || x >= field.width || y >= field.height)
-                continue;
-            const float value = p.blue ? field.At(x, y).b : field.At(x, y).g;
-            EXPECT_EQ(value > 1e-4f, p.reached)
-                << (p.blue ? "blue " : "green ") << p.distance << " texels along (" << sign * dx
-                << ", " << sign * dy << "): " << value;
+    CreateField(kWideFieldHeight);
+    const Picture taps = FieldTaps(kWideFieldHeight, GetParam().mask);
+    const Picture got = Draw(Upload(taps));
+    const std::vector<double> want = vyx::ref::DenseWideBlur(vyx::ref::Downsample(taps, 0, 0.12f));
+    double worst = 0.0;
+    int worstAt = 0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const double error = std::fabs(got.texels[i].b - want[i]);
+        if (!(error <= worst))
+            worst = error, worstAt = static_cast<int>(i);
+    }
+    EXPECT_LE(worst, 0.005) << "at texel (" << worstAt % kFieldWidth << ", " << worstAt / kFieldWidth << ")";
+}
+
+const WideCase kWideCases[] = {
+    {"hard_disc", [](int x, int y) { return (x - 200.3) * (x - 200.3) + (y - 60.7) * (y - 60.7) < 30.0 * 30.0; }},
+    {"half_plane", [](int x, int y) { return 2 * x + y > 500; }},
+    {"checkerboard_of_2_texel_squares", [](int x, int y) { return ((x / 2) + (y / 2)) % 2 == 0; }},
+    {"subject_in_a_corner", [](int x, int y) { return x < 5 && y < 3; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Masks, MaskFieldWideTest, testing::ValuesIn(kWideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A speck smaller than the old stride: one texel, and a 3 x 3 speck. The
+// wide blur is one smooth bump, not a lattice: a single maximum, and along
+// the rows and columns through it the second difference changes sign only
+// where the dense Gaussian's does (its flanks' turning points near +-12
+// texels, and where its kernel ends at 36: a texel of slack each). Its
+// centre of mass lies within a texel of the speck's and it keeps the mass.
+struct SpeckCase {
+    const char* name;
+    int fieldHeight;
+    int x; // the speck's lower left texel
+    int y;
+    int side;
+};
+
+void PrintTo(const SpeckCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskFieldSpeckTest : public MaskFieldGLTest, public testing::WithParamInterface<SpeckCase> {};
+
+// Texels along a line through (x0, y0) in direction (dx, dy), of channel b.
+std::vector<double> Line(const Picture& p, int x0, int y0, int dx, int dy)
+{
+    std::vector<double> line;
+    for (int x = x0, y = y0; x >= 0 && y >= 0 && x < p.width && y < p.height; x += dx, y += dy)
+        line.push_back(p.At(x, y).b);
+    return line;
+}
+
+std::vector<double> LineOf(const std::vector<double>& values, int width, int height, int x0, int y0, int dx, int dy)
+{
+    std::vector<double> line;
+    for (int x = x0, y = y0; x >= 0 && y >= 0 && x < width && y < height; x += dx, y += dy)
+        line.push_back(values[static_cast<std::size_t>(y * width + x)]);
+    return line;
+}
+
+// Where along `line` the second difference flips sign (ignoring steps below
+// `floor`, which only rounding makes).
+std::vector<int> Flips(const std::vector<double>& line, double floor)
+{
+    std::vector<int> at;
+    int last = 0;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const double d2 = line[i - 1] - 2.0 * line[i] + line[i + 1];
+        const int sign = d2 > floor ? 1 : d2 < -floor ? -1 : 0;
+        if (sign != 0 && last != 0 && sign != last)
+            at.push_back(static_cast<int>(i));
+        if (sign != 0)
+            last = sign;
+    }
+    return at;
+}
+
+TEST_P(MaskFieldSpeckTest, IsOneSmoothBump)
+{
+    const SpeckCase& c = GetParam();
+    CreateField(c.fieldHeight);
+    const Picture taps = FieldTaps(c.fieldHeight, [&c](int x, int y) {
+        return x >= c.x && x < c.x + c.side && y >= c.y && y < c.y + c.side;
+    });
+    const Picture got = Draw(Upload(taps));
+    const std::vector<double> want = vyx::ref::DenseWideBlur(vyx::ref::Downsample(taps, 0, 0.12f));
+
+    double mass = 0.0, wantMass = 0.0, cx = 0.0, cy = 0.0, wantX = 0.0, wantY = 0.0;
+    int maxima = 0;
+    for (int y = 0; y < got.height; ++y) {
+        for (int x = 0; x < got.width; ++x) {
+            const double b = got.At(x, y).b;
+            const double w = want[static_cast<std::size_t>(y * got.width + x)];
+            mass += b, cx += b * x, cy += b * y;
+            wantMass += w, wantX += w * x, wantY += w * y;
+            bool highest = b > 0.0;
+            for (int ny = std::max(0, y - 1); ny <= std::min(got.height - 1, y + 1); ++ny)
+                for (int nx = std::max(0, x - 1); nx <= std::min(got.width - 1, x + 1); ++nx)
+                    highest = highest && ((nx == x && ny == y) || b >= got.At(nx, ny).b);
+            maxima += highest ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(maxima, 1) << "local maxima of the wide blur";
+    EXPECT_NEAR(mass / wantMass, 1.0, 0.02);
+    EXPECT_NEAR(cx / mass, wantX / wantMass, 1.0);
+    EXPECT_NEAR(cy / mass, wantY / wantMass, 1.0);
+
+    // The centre row and column, and one a few texels off.
+    const int mx = c.x + c.side / 2;
+    const int my = c.y + c.side / 2;
+    const double floor = 1e-9;
+    for (const auto& [x0, y0, dx, dy] : {std::array<int, 4>{0, my, 1, 0}, {mx, 0, 0, 1}, {0, my + 5, 1, 0}}) {
+        const std::vector<int> flips = Flips(Line(got, x0, y0, dx, dy), floor);
+        const std::vector<int> wanted = Flips(LineOf(want, got.width, got.height, x0, y0, dx, dy), floor);
+        for (int at : flips) {
+            bool matched = false;
+            for (int w : wanted)
+                matched = matched || std::abs(at - w) <= 1;
+            // Beyond the dense kernel's end, where it is 0, the bump fades
+            // out smoothly instead: a flip there is the tail's, not a ring.
+            const int from = dx ? std::abs(at - mx) : std::abs(at - my);
+            EXPECT_TRUE(matched || from > 36) << "the second difference flips at " << at << " along (" << dx
+                                              << ", " << dy << ") through (" << x0 << ", " << y0 << ")";
         }
     }
 }
 
-TEST_P(MaskFieldSingleTexelTest, SpreadsAsTheSeparableGaussian)
-{
-    const SingleTexelCase& c = GetParam();
-    CreateField(c.fieldHeight);
-    Picture taps(2 * kFieldWidth, 2 * c.fieldHeight);
-    for (int k = 0; k < 4; ++k)
-        taps.At(2 * c.x + k % 2, 2 * c.y + k / 2) = {1, 1, 1, 1};
-    const Picture got = Draw(Upload(taps));
-
-    ExpectPicturesNear(got, vyx::ref::BlurField(vyx::ref::Downsample(taps, 0, 0.12f)));
-    ExpectReach(got, c.x, c.y, 1, 0);
-    ExpectReach(got, c.x, c.y, 0, 1);
-}
-
-// The corners show that reads beyond an edge repeat the edge texel; the
-// portrait field (a 1080 x 1920 viewport) shows that the vertical pass steps
-// by 1/853 and reaches its full 21 texels along y.
-const SingleTexelCase kSingleTexelCases[] = {
-    {"interior", 32, 240, 16},
-    {"bottom_left_corner", 32, 0, 0},
-    {"top_right_corner", 32, 479, 31},
-    {"portrait_480x853", 853, 240, 426},
+// Specks at every phase of the quarter-size grid, and a tall portrait field
+// (a 1080 x 1920 viewport) whose vertical steps are 1/853.
+const SpeckCase kSpeckCases[] = {
+    {"texel_at_grid_phase_0", 120, 240, 60, 1},
+    {"texel_at_grid_phase_1", 120, 241, 61, 1},
+    {"texel_at_grid_phase_2", 120, 242, 62, 1},
+    {"texel_at_grid_phase_3", 120, 243, 59, 1},
+    {"speck_3x3", 120, 200, 50, 3},
+    {"texel_in_a_portrait_field", 853, 240, 426, 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Positions, MaskFieldSingleTexelTest, testing::ValuesIn(kSingleTexelCases),
+INSTANTIATE_TEST_SUITE_P(Specks, MaskFieldSpeckTest, testing::ValuesIn(kSpeckCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The soft blur reaches 4 texels along each axis and no further; reads
+// beyond an edge repeat the edge texel, so a subject in a corner keeps its
+// full value there. Reached texels on these axes hold 2e-3 or more; past
+// the reach only the leak of texel-centre reads shows, about 1e-6.
+struct SoftCase {
+    const char* name;
+    int x;
+    int y;
+};
+
+void PrintTo(const SoftCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskFieldSoftTest : public MaskFieldGLTest, public testing::WithParamInterface<SoftCase> {};
+
+TEST_P(MaskFieldSoftTest, SpreadsAsTheSeparableGaussian)
+{
+    const SoftCase& c = GetParam();
+    CreateField(32);
+    const Picture taps = FieldTaps(32, [&c](int x, int y) { return x == c.x && y == c.y; });
+    const Picture got = Draw(Upload(taps));
+    ExpectPicturesNear(got, vyx::ref::BlurField(vyx::ref::Downsample(taps, 0, 0.12f)));
+    for (const auto& [dx, dy] : {std::array<int, 2>{1, 0}, {0, 1}}) {
+        for (int sign : {-1, 1}) {
+            for (int distance : {4, 5}) {
+                const int x = c.x + sign * dx * distance;
+                const int y = c.y + sign * dy * distance;
+                if (x < 0 || y < 0 || x >= got.width || y >= got.height)
+                    continue;
+                EXPECT_EQ(got.At(x, y).g > 1e-4f, distance == 4)
+                    << distance << " texels along (" << sign * dx << ", " << sign * dy << "): " << got.At(x, y).g;
+            }
+        }
+    }
+}
+
+const SoftCase kSoftCases[] = {
+    {"interior", 240, 16},
+    {"bottom_left_corner", 0, 0},
+    {"top_right_corner", 479, 31},
+};
+
+INSTANTIATE_TEST_SUITE_P(Positions, MaskFieldSoftTest, testing::ValuesIn(kSoftCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
@@ -398,9 +550,9 @@ TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
     // and another unit active.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostDraw.Framebuffer());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostRead.Framebuffer());
-    glUseProgram(blurProgram.Handle());
+    glUseProgram(programs.softDown.Handle());
     glActiveTexture(GL_TEXTURE0 + 2);
-    vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
+    vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
 
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostDraw.Framebuffer()));
     EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostRead.Framebuffer()));
@@ -421,22 +573,39 @@ TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
     ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, {1.0f, 1.0f, 1.0f, 0.5f}));
 }
 
+// A missing target, or a grid of the wrong size, draws nothing at all: not
+// into the field, and not into the framebuffer the caller had bound.
 TEST_F(MaskFieldGLTest, DrawsNothingWhenATargetIsMissing)
 {
-    CreateField(16);
-    const vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, Grey(0.5f)));
     const Rgba untouched = {0.2f, 0.4f, 0.6f, 1.0f}; // exact in 8 bits too
-    Clear(field, untouched);
-    fieldBlur.Release();
-    ASSERT_TRUE(hostDraw.Create(8, 8, GL_RGBA8));
-    Clear(hostDraw, untouched);
+    const char* cases[] = {"blur intermediate missing", "grid missing", "grid's second half missing",
+                           "grid of the wrong size"};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(cases[k]);
+        CreateField(16);
+        const vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, Grey(0.5f)));
+        Clear(field, untouched);
+        if (k == 0)
+            fieldBlur.Release();
+        if (k == 1 || k == 3)
+            wide[0].Release();
+        if (k == 2)
+            wide[1].Release();
+        if (k == 3) {
+            ASSERT_TRUE(wide[0].Create(vyx::WideGridSize({kFieldWidth, 16}).width - 1, 8, GL_R32F));
+        }
+        ASSERT_TRUE(hostDraw.Create(8, 8, GL_RGBA8));
+        Clear(hostDraw, untouched);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, hostDraw.Framebuffer());
-    vyx::DrawMaskField(maskFieldProgram, blurProgram, quad, field, fieldBlur, inputs);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, hostDraw.Framebuffer());
+        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    ExpectPicturesNear(ReadBack(hostDraw), Picture(8, 8, untouched));
-    ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, untouched));
+        ExpectPicturesNear(ReadBack(hostDraw), Picture(8, 8, untouched));
+        ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, untouched));
+        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &input, &hostDraw})
+            target->Release();
+    }
 }
 
 } // namespace

@@ -90,8 +90,9 @@ protected:
     Image input;
 };
 
-// The wide blur reaches 21 field texels: 7 output pixels at this size, as
-// the field is 480 texels across 160 pixels. Ten pixels is safely beyond.
+// The wide blur reaches 48 field texels, 16 output pixels at this size (the
+// field is 480 texels across 160 pixels), but past about 30 texels its tail
+// is too faint to move the output by one 8-bit step: ten pixels is beyond.
 constexpr int kReach = 10;
 
 TEST_F(OrvaneLookTest, TransparentPixelsFarFromTheSubjectStayTransparentBlack)
@@ -400,3 +401,69 @@ TEST_F(OrvaneLookTest, AutoMaterialThrowsPiecesOffTheMovingSubject)
 }
 
 } // namespace
+
+// An opaque dark green picture with one 3 x 3 white speck, luma-keyed: the
+// speck is a subject far smaller than the field's texels are apart at this
+// size. Around it the look must be a soft round blob: a wide blur that
+// aliased (taps three field texels apart over the raw mask) drew a square
+// of dots about 60 pixels across here, each dot a ring in the chrome. The
+// measure is the mean |Laplacian| of the output's luma over an 80-pixel
+// window around the speck, outside its own 16 x 16 core, against the same
+// window of the picture without the speck.
+TEST(OrvaneSpeckTest, ASmallSubjectGivesASoftBlobNotALatticeOfDots)
+{
+    constexpr int kW = 640;
+    constexpr int kH = 360;
+    constexpr int kCx = 320;
+    constexpr int kCy = 180;
+    ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
+    auto render = [](bool speck) {
+        Image picture(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool white = speck && std::abs(x - kCx) <= 1 && std::abs(y - kCy) <= 1;
+                std::uint8_t* p = picture.Pixel(x, y);
+                p[0] = white ? 255 : 31;
+                p[1] = white ? 255 : 61;
+                p[2] = white ? 255 : 31;
+                p[3] = 255;
+            }
+        HostDriver host;
+        std::string error;
+        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
+        const std::map<std::string, float> settings = {
+            {"Mask_Source", 1.0f}, {"Luma_Key", 0.5f}, {"Arcs", 0.0f}, {"Glow", 0.0f}, {"Inertia", 0.0f}};
+        for (const auto& [name, value] : settings)
+            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        Image out;
+        for (int frame = 0; frame < 3; ++frame) {
+            FrameRequest request;
+            request.input = &picture;
+            request.time = frame / 30.0;
+            const CallReport report = host.ProcessFrame(request, &out);
+            EXPECT_TRUE(report.Ok()) << report.Message();
+        }
+        host.Close();
+        return out;
+    };
+    auto meanLaplacian = [](const Image& image) {
+        auto luma = [&image](int x, int y) {
+            const std::uint8_t* p = image.Pixel(x, y);
+            return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        };
+        double sum = 0.0;
+        int count = 0;
+        for (int y = kCy - 40; y < kCy + 40; ++y)
+            for (int x = kCx - 40; x < kCx + 40; ++x) {
+                if (std::abs(x - kCx) < 8 && std::abs(y - kCy) < 8)
+                    continue;
+                sum += std::fabs(luma(x - 1, y) + luma(x + 1, y) + luma(x, y - 1) + luma(x, y + 1) - 4.0 * luma(x, y));
+                ++count;
+            }
+        return sum / count;
+    };
+    const double plain = meanLaplacian(render(false));
+    const double speck = meanLaplacian(render(true));
+    EXPECT_LE(speck, plain + 6.0) << "plain background " << plain;
+}

@@ -43,9 +43,20 @@ float SampleLuma(const Rgba& premultiplied);
 // holds at (2x + i, 2y + j) what tap (i, j) of field texel (x, y) reads.
 Picture Downsample(const Picture& taps, int maskMode, float lumaKey);
 
-// The finished field from the downsampled one: green and blue the separable
-// blur of red at the two widths (sigma 2 texels over +-4; sigma 4 taps at a
-// stride of 3 texels over +-21), reads beyond an edge clamped to it.
+// The wide blur as intended: the mask's (red's) separable Gaussian of sigma
+// 12 texels over every texel to +-36, reads beyond an edge clamped to it.
+std::vector<double> DenseWideBlur(const Picture& mask);
+
+// The wide blur as the field makes it, in double precision: the mask onto a
+// quarter-size grid with two texels of margin (a tent over 8 x 8 texels
+// around each grid texel's centre), a separable Gaussian there (variance
+// (144 - 2.75 - 16/3) / 16 grid texels squared, to +-9) and a cubic B-spline
+// read back at every texel. It stays within about 0.002 of DenseWideBlur.
+std::vector<double> WideBlur(const Picture& mask);
+
+// The finished field from the downsampled one: green the separable blur of
+// red of sigma 2 texels over +-4, blue WideBlur, reads beyond an edge
+// clamped to it.
 Picture BlurField(const Picture& downsampled);
 
 } // namespace vyx::ref

@@ -5,6 +5,7 @@
 #include "EmbeddedText.h"
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/passes/FixedPass.h"
+#include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/StabilisePass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
@@ -60,7 +61,10 @@ int main(int argc, char** argv)
         std::string fragment;
     } passes[] = {
         {"pass_mask_field", vyx::WithPictureGuard(vyx::text::fx_passes_mask_field)},
-        {"pass_blur", std::string(vyx::text::fx_passes_blur)},
+        {"pass_blur_across", vyx::SoftBlurFragment(false)},
+        {"pass_blur_down", vyx::SoftBlurFragment(true)},
+        {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
+        {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
         {"pass_motion", vyx::WithPictureGuard(vyx::text::fx_passes_motion)},
         {"pass_stab_tiles", vyx::InputStableTilesFragment()},
         {"pass_field_stable", std::string(vyx::text::fx_passes_field_stable)},
