@@ -57,10 +57,10 @@ protected:
     // the brand uniforms from OnBrandUniforms.
     void EnableBrand() { brandEnabled = true; }
     // The effect promises to draw transparent black wherever the working
-    // input's alpha and the mask field's wide blur (blue) are both exactly 0
-    // at the place it reads, which the generic wrapper's displacement moves
-    // by up to 0.02 Inertia. The main pass then draws only on the tiles
-    // where that does not hold.
+    // input's alpha is exactly 0 and the mask field's wide blur (blue) is
+    // below vyx::kFaintWideBlur at the place it reads, which the generic
+    // wrapper's displacement moves by up to 0.02 Inertia. The main pass then
+    // draws only on the tiles where that does not hold.
     void EnableTileCulling() { tileCullingEnabled = true; }
 
     // How the main pass reaches the host's framebuffer.

@@ -80,6 +80,7 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
         programs.occupancy.SetSampler("maskField", 1);
         programs.occupancy.SetVec2("maxUV", inputs.maxU, inputs.maxV);
         programs.occupancy.SetVec2("tileSize", tileU, tileV);
+        programs.occupancy.SetFloat("faintBlur", kFaintWideBlur);
         quad.Draw();
     }
     {

@@ -14,6 +14,11 @@
 namespace vyx {
 
 constexpr int kTilePixels = 32;
+// Where the input is transparent, a look that culls tiles draws nothing
+// where the mask field's wide blur is below this: its faint tail reaches
+// far beyond the subject, and drawing all of it would cost a wide band of
+// tiles around every subject for nothing a screen can show.
+constexpr float kFaintWideBlur = 1.0f / 128.0f;
 // The physics field's texels per side of a block of the displacement bound.
 constexpr int kDisplacementBlock = 8;
 

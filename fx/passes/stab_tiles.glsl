@@ -14,7 +14,7 @@ uniform vec2 tileSize;          // one tile in uv of the target
 bool anyAlpha( sampler2D tex, vec2 lo, vec2 hi )
 {
 	ivec2 size = textureSize( tex, 0 );
-	return anyNonZero( tex, reach( lo.x, hi.x, float( size.x ), size.x ), reach( lo.y, hi.y, float( size.y ), size.y ), 3 );
+	return anyHolding( tex, reach( lo.x, hi.x, float( size.x ), size.x ), reach( lo.y, hi.y, float( size.y ), size.y ), 3, 0.0 );
 }
 
 void main()

@@ -2,8 +2,8 @@
 // One texel per tile of the main pass's target: 1 when anything the look
 // reads to draw something lies under the tile, that is any input texel
 // whose alpha is not exactly 0 or any mask field texel whose wide blur is
-// not exactly 0, counting the texels that linear filtering reaches from the
-// tile's pixels. Gathers read four texels each without filtering, so a lone
+// at least `faintBlur`, counting the texels that linear filtering reaches
+// from the tile's pixels. Gathers read four texels each without filtering, so a lone
 // texel counts, and a texel that is no number counts as occupied.
 in vec2 uv;
 out vec4 occupied;
@@ -12,6 +12,7 @@ uniform sampler2D inputTexture; // the working input
 uniform sampler2D maskField;    // the stabilised mask field
 uniform vec2 maxUV;             // share of the input texture that holds the picture
 uniform vec2 tileSize;          // one tile in picture uv
+uniform float faintBlur;        // the wide blur below which the look draws nothing
 
 void main()
 {
@@ -21,9 +22,9 @@ void main()
 	ivec2 inputSize = textureSize( inputTexture, 0 );
 	vec2 inputScale = vec2( inputSize ) * maxUV;
 	ivec2 fieldSize = textureSize( maskField, 0 );
-	bool fromInput = anyNonZero( inputTexture, reach( lo.x, hi.x, inputScale.x, inputSize.x ),
-	                         reach( lo.y, hi.y, inputScale.y, inputSize.y ), 3 );
-	bool fromField = anyNonZero( maskField, reach( lo.x, hi.x, float( fieldSize.x ), fieldSize.x ),
-	                         reach( lo.y, hi.y, float( fieldSize.y ), fieldSize.y ), 2 );
+	bool fromInput = anyHolding( inputTexture, reach( lo.x, hi.x, inputScale.x, inputSize.x ),
+	                         reach( lo.y, hi.y, inputScale.y, inputSize.y ), 3, 0.0 );
+	bool fromField = anyHolding( maskField, reach( lo.x, hi.x, float( fieldSize.x ), fieldSize.x ),
+	                         reach( lo.y, hi.y, float( fieldSize.y ), fieldSize.y ), 2, faintBlur );
 	occupied = vec4( fromInput || fromField ? 1.0 : 0.0 );
 }

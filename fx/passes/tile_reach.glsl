@@ -9,8 +9,10 @@ ivec2 reach( float lo, float hi, float scale, int size )
 	return clamp( ivec2( first, last ), ivec2( 0 ), ivec2( size - 1 ) );
 }
 
-// True when any texel of channel `component` in the rectangle is not 0.
-bool anyNonZero( sampler2D tex, ivec2 xs, ivec2 ys, int component )
+// True when any texel of channel `component` in the rectangle holds at
+// least `faint` in magnitude (with `faint` 0: anything not exactly 0), or is
+// no number.
+bool anyHolding( sampler2D tex, ivec2 xs, ivec2 ys, int component, float faint )
 {
 	vec2 texel = 1.0 / vec2( textureSize( tex, 0 ) );
 	bool found = false;
@@ -21,7 +23,8 @@ bool anyNonZero( sampler2D tex, ivec2 xs, ivec2 ys, int component )
 			// The corner shared by texels (x, y) to (x + 1, y + 1).
 			vec2 corner = vec2( float( x + 1 ), float( y + 1 ) ) * texel;
 			vec4 t = component == 3 ? textureGather( tex, corner, 3 ) : textureGather( tex, corner, 2 );
-			found = found || any( notEqual( t, vec4( 0.0 ) ) ) || any( isnan( t ) );
+			bvec4 held = bvec4( step( faint, abs( t ) ) * vec4( notEqual( t, vec4( 0.0 ) ) ) );
+			found = found || any( held ) || any( isnan( t ) );
 		}
 	}
 	return found;

@@ -6,6 +6,7 @@
 #include "tests/gpu/ShaderProbe.h"
 
 #include "EmbeddedText.h"
+#include "fx/passes/TileCullPass.h"
 #include "shaders/Assembler.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +216,39 @@ TEST(OrvaneShaderGLTest, TheLookFollowsItsFormulasOnASyntheticSubject)
         }
     }
     EXPECT_GT(glowing, 10) << "the glow shows over the transparent background around the outline";
+}
+
+// The promise the tile culling relies on: over a transparent input the look draws exactly
+// nothing where the wide blur is below kFaintWideBlur, with glow and arcs at full strength, at
+// any phase of the pulse and of the arcs' strikes; at the floor and above it the glow shows.
+TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint)
+{
+    const float faint = vyx::kFaintWideBlur;
+    const float blues[] = {0.0f, 0.25f * faint, faint * (1.0f - 1e-4f), faint, 2.0f * faint, 0.3f};
+    for (const float time : {0.0f, 0.07f, 0.5f, 1.3f}) {
+        ProbeRun run;
+        run.width = static_cast<int>(std::size(blues));
+        run.fragmentSource = ProbeEffectSource(vyx::text::effects_orvane_orvane);
+        run.floats = {{"Chrome", 1.0f},    {"Arcs", 1.0f}, {"Arc_Speed", 5.0f},   {"Glow", 1.0f},
+                      {"Hue", 0.6f},       {"Volume_3D", 0.0f}, {"Mix", 1.0f}, {"Motion_Mode", 0.0f},
+                      {"Inertia", 1.0f},   {"time", time}};
+        run.textures["inputTexture"] = SolidTexture(kInputUnit, {});
+        run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, run.width, 1, [&blues](Vec2 uv) {
+            const int i = static_cast<int>(uv.x * static_cast<float>(std::size(blues)));
+            return Vec4{0.0f, 0.0f, blues[i], 0.0f};
+        });
+        run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+        const ProbeResult result = RunProbe(run);
+        ASSERT_TRUE(result.ok) << result.error;
+        for (int i = 0; i < run.width; ++i) {
+            const Vec4 got = result.At(i);
+            if (blues[i] < faint)
+                EXPECT_TRUE(got.x == 0.0f && got.y == 0.0f && got.z == 0.0f && got.w == 0.0f)
+                    << "blue " << blues[i] << " at time " << time << ": " << Show(got);
+            else
+                EXPECT_GT(got.w, 0.0f) << "blue " << blues[i] << " at time " << time;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Which tiles the main pass draws on: a tile is live when any texel the look
-// can read from it holds something, however faint or invalid, and dead
-// otherwise. A single texel in an empty picture shows whether the reach of
+// can read from it holds something (any input alpha, however faint, or a
+// wide blur at the faint floor or above) or is invalid, and dead otherwise. A single texel in an empty picture shows whether the reach of
 // linear filtering and of the displacement is counted; the displacement
 // reaches only as far as the physics field near the tile allows.
 
@@ -125,7 +125,12 @@ TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
         {"an input texel that is no number", {48, 48, nan}, none, 0.0f, 1.0f, {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}},
         {"an input texel at a tile's edge, which filtering reaches from the next", {31, 48, 1.0f}, none, 0.0f,
          1.0f, {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}}},
-        {"a field texel's wide blur", none, {80, 10, 1e-20f}, 0.0f, 1.0f, {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
+        {"a field texel's wide blur at the faint floor", none, {80, 10, vyx::kFaintWideBlur}, 0.0f, 1.0f,
+         {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
+        {"a field texel's wide blur just below the faint floor", none,
+         {80, 10, vyx::kFaintWideBlur * (1.0f - 1e-4f)}, 0.0f, 1.0f, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {"a field texel's wide blur that is no number", none, {80, 10, nan}, 0.0f, 1.0f,
+         {{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}},
         {"the greatest displacement reaches the next tiles", centre, none, 0.02f, 1.0f,
          {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
         {"a displacement beyond the limit reaches no further", centre, none, 0.5f, 1.0f,

@@ -550,7 +550,8 @@ Vec4 OrvanePixel(const OrvaneSample& s, float time, const OrvaneParams& params)
 
     // Glow.
     const Vec3 ec = hueRGB(params.hue, 0.7f);
-    const float gl = fxSmoothstep(0.0f, 1.0f, band) * params.glow * 0.6f * (0.7f + 0.3f * std::sin(23.0f * time));
+    const float gl = fxSmoothstep(0.0f, 1.0f, band) * params.glow * 0.6f * (0.7f + 0.3f * std::sin(23.0f * time)) *
+                     (F.z >= 1.0f / 128.0f ? 1.0f : 0.0f);
 
     // Composition.
     col = col + ec * gl + mix(ec, Vec3{1.0f, 1.0f, 1.0f}, 0.6f) * (arcs * 1.6f);
