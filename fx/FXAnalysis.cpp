@@ -134,4 +134,11 @@ void FXBase::UpdatePhysics()
     inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
     vyx::DrawPhysics(physicsPrograms, Quad(), flowTermsTarget, physicsWriteFramebuffers[physicsIndex ^ 1], inputs);
     physicsIndex ^= 1;
+    // The look rides the springs' mask-weighted, low-passed mean, not each
+    // spring: next to each other they swing out of step and tore the body.
+    vyx::InertiaFieldInputs inertia;
+    inertia.maskField = inputs.maskField;
+    inertia.physicsField = physicsFieldTargets[physicsIndex].Texture();
+    inertia.field = {fieldWidth, fieldHeight};
+    vyx::DrawInertiaField(inertiaFieldPrograms, Quad(), inertiaFieldTargets, inertia);
 }

@@ -40,6 +40,7 @@ FFResult FXBase::InitPasses()
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
         vyx::CompilePhysicsPrograms(physicsPrograms) &&
+        vyx::CompileInertiaFieldPrograms(inertiaFieldPrograms) &&
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
@@ -68,12 +69,13 @@ void FXBase::ReleasePasses()
         program.Release();
     vyx::ReleaseMaskFieldPrograms(maskFieldPrograms);
     vyx::ReleasePhysicsPrograms(physicsPrograms);
+    vyx::ReleaseInertiaFieldPrograms(inertiaFieldPrograms);
     vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
                                        &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget,
-                                       &inputStableTileTarget, &displacementBlocksTarget};
+                                       &inputStableTileTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)
@@ -89,6 +91,7 @@ void FXBase::ReleasePasses()
         inputStableTargets[k].Release();
         fieldStableTargets[k].Release();
         wideFieldTargets[k].Release();
+        inertiaFieldTargets[k].Release();
         revealTargets[k].Release();
         for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
             pair[k].Release();

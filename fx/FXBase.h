@@ -9,6 +9,7 @@
 #include "fx/TargetSizes.h"
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
+#include "fx/physics/InertiaFieldPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
 #include "sdk/MultiTargetFramebuffer.h"
@@ -203,7 +204,6 @@ private:
     vyx::TileCullPrograms tileCullPrograms;
     ffglqs::RenderTarget tileOccupancyTarget;
     ffglqs::RenderTarget tileLiveTarget;
-    ffglqs::RenderTarget displacementBlocksTarget; // the greatest displacement per physics field block
     // The main program variant for [reveal on][volume on].
     int mainVariantOf[2][2] = {{0, 0}, {0, 0}};
 
@@ -222,6 +222,10 @@ private:
     ffglqs::MultiTargetFramebuffer physicsWriteFramebuffers[2];
     std::int32_t physicsIndex = 0;
     std::int32_t physicsWarmup = 0;
+    // The displacement the look rides on, low-passed from the physics field
+    // each frame; [1] holds the result.
+    vyx::InertiaFieldPrograms inertiaFieldPrograms;
+    ffglqs::RenderTarget inertiaFieldTargets[2];
     double lastPhysicsTime = -1.0;
 
     // Debris: four state pairs and an atlas pair. The render program comes

@@ -134,6 +134,7 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
     if (motionHistoryEnabled)
         program.SetSampler("motionField", kUnitMotion);
     program.SetSampler("physField", kUnitPhysics);
+    program.SetSampler("inertiaField", kUnitInertia);
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         program.SetSampler("revealField", kUnitReveal);
     if (PreUsable()) {
@@ -180,31 +181,15 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
             !vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8))
             return {};
     }
-    const ffglqs::RenderTarget& physics = physicsFieldTargets[physicsIndex];
-    const vyx::Size blocks = vyx::DisplacementBlocksFor({physics.Width(), physics.Height()});
-    if (blocks.width != displacementBlocksTarget.Width() || blocks.height != displacementBlocksTarget.Height() ||
-        !displacementBlocksTarget.Exists()) {
-        if (!vyx::Recreate(displacementBlocksTarget, blocks.width, blocks.height, GL_RGBA32F))
-            return {};
-    }
     vyx::TileCullInputs inputs;
     inputs.workingInput = state.workingInput;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
-    inputs.physicsField = physics.Texture();
-    inputs.fieldSize = {physics.Width(), physics.Height()};
+    inputs.inertiaField = inertiaFieldTargets[1].Texture();
     inputs.maxU = state.maxU;
     inputs.maxV = state.maxV;
     inputs.target = target;
     inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
-    // The wrapper's spiral reaches 0.04 of the height, scaled across by the
-    // height over the width of the resolution the main program is given.
-    const bool direct = state.route == OutputRoute::Direct;
-    const float width = static_cast<float>(direct ? state.viewport[2] : state.renderSize.width);
-    const float height = static_cast<float>(direct ? state.viewport[3] : state.renderSize.height);
-    inputs.spiralV = 0.04f;
-    inputs.spiralU = 0.04f * height / std::max(width, 1.0f);
-    vyx::DrawTileLiveness(tileCullPrograms, Quad(), tileOccupancyTarget, displacementBlocksTarget, tileLiveTarget,
-                          inputs);
+    vyx::DrawTileLiveness(tileCullPrograms, Quad(), tileOccupancyTarget, tileLiveTarget, inputs);
     return grid;
 }
 
@@ -238,6 +223,7 @@ void FXBase::RunMainSection(FrameState& state)
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+    ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
     // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
     // array's last element ends first, so it holds unit 9.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];

@@ -80,6 +80,7 @@ void FXBase::BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUn
     if (motionHistoryEnabled)
         program.SetSampler("motionField", kUnitMotion);
     program.SetSampler("physField", kUnitPhysics);
+    program.SetSampler("inertiaField", kUnitInertia);
 }
 
 void FXBase::RunPreSection(const FrameState& state)
@@ -112,6 +113,7 @@ void FXBase::RunPreSection(const FrameState& state)
     if (motionHistoryEnabled)
         motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+    ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
     Quad().Draw();
     RestoreViewport(state);
 }
@@ -168,6 +170,7 @@ void FXBase::RunStateSection(const FrameState& state)
         if (withPre)
             pre.emplace(kUnitPre, preTarget.Texture());
         ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
+        ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
         ffglqs::ScopedUnitTextureBinding current(kUnitState, stateTargets[stateIndex].Texture());
         Quad().Draw();
         stateIndex ^= 1;

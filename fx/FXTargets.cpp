@@ -33,8 +33,8 @@ bool FXBase::FieldSetExists() const
         return false;
     for (int k = 0; k < 2; ++k) {
         if (!fieldStableTargets[k].Exists() || !wideFieldTargets[k].Exists() ||
-            !physicsFieldTargets[k].Exists() || !springTargets[k].Exists() ||
-            !physicsWriteFramebuffers[k].Exists())
+            !inertiaFieldTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
+            !springTargets[k].Exists() || !physicsWriteFramebuffers[k].Exists())
             return false;
         if (motionHistoryEnabled && !motionTargets[k].Exists())
             return false;
@@ -89,6 +89,12 @@ bool FXBase::EnsureFieldTargets(int width, int height)
             return false;
         ClearToZero(physicsFieldTargets[k]);
         ClearToZero(springTargets[k]);
+    }
+    const vyx::Size inertia = vyx::InertiaFieldSize({width, height});
+    for (ffglqs::RenderTarget& target : inertiaFieldTargets) {
+        if (!Recreate(target, inertia.width, inertia.height, GL_RGBA16F))
+            return false;
+        ClearToZero(target);
     }
     physicsWarmup = 2;
     lastPhysicsTime = -1.0;

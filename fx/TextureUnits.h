@@ -11,6 +11,7 @@ constexpr int kUnitMotion = 3;
 constexpr int kUnitPre = 4;
 constexpr int kUnitPhysics = 5;
 constexpr int kUnitReveal = 6;
+constexpr int kUnitInertia = 7;
 constexpr int kUnitState = 8;
 constexpr int kUnitEcho = 9; // to 12, newest first
 

@@ -17,7 +17,10 @@ vec4 motionAt( vec2 p ) { return texture( motionField, clamp( p, 0.0, 1.0 ) ); }
 // Physics: rg body velocity (uv per second), ba spring displacement (uv).
 uniform sampler2D physField;
 vec2 bodyVel( vec2 p ) { return texture( physField, clamp( p, 0.0, 1.0 ) ).rg; }
-vec2 inertiaD( vec2 p ) { return texture( physField, clamp( p, 0.0, 1.0 ) ).ba; }
+// The body's displacement (uv): the springs' mask-weighted mean, low-passed so the body rides as
+// one piece.
+uniform sampler2D inertiaField;
+vec2 inertiaD( vec2 p ) { return texture( inertiaField, clamp( p, 0.0, 1.0 ) ).rg; }
 // Effect memory; bound only for effects that switch it on.
 uniform sampler2D stateTex;
 uniform vec2 stateTexel;

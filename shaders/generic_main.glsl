@@ -9,17 +9,10 @@ void main()
     fxUV0 = i_uv;
 #if FX_GENERIC_INERTIA
     {
-        // The effect rides the body with lag and overshoot. The spring displacement is averaged
-        // over a small golden-angle spiral so the body moves as one piece, not limb by limb.
-        vec2 sum = inertiaD( uv0 ) * 2.0;
-        for ( int k = 1; k <= 8; ++k )
-        {
-            float ang = 2.39996 * float( k );
-            float rad = 0.04 * sqrt( float( k ) / 8.0 );
-            vec2 off = vec2( cos( ang ) * rad * ( resolution.y / resolution.x ), sin( ang ) * rad );
-            sum += inertiaD( uv0 + off );
-        }
-        vec2 Dm = sum / 10.0;
+        // The effect rides the body with lag and overshoot. The displacement is already low-passed
+        // over the body, so one tap moves it as one piece; a spiral of taps over the raw springs
+        // aliased their stripes and folded the picture.
+        vec2 Dm = inertiaD( uv0 );
         float dl = length( Dm );
         if ( dl > 0.02 ) Dm *= 0.02 / dl;
         // Dead zone on the unlimited length: no micro-jitter at rest.

@@ -27,15 +27,9 @@ Size TileReach(TileGrid grid, Size target, float reachUV)
             std::min(across(reachUV, target.height), grid.rows)};
 }
 
-Size DisplacementBlocksFor(Size field)
-{
-    return {(field.width + kDisplacementBlock - 1) / kDisplacementBlock,
-            (field.height + kDisplacementBlock - 1) / kDisplacementBlock};
-}
-
 float GreatestReachUV(float inertia)
 {
-    // The wrapper limits the averaged displacement to 0.02 uv, times Inertia.
+    // The wrapper limits the displacement to 0.02 uv, times Inertia.
     return 0.02f * std::fabs(inertia);
 }
 
@@ -52,7 +46,6 @@ std::string TileDilateFragment()
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
 {
     return CompileFixedPass(programs.occupancy, TileOccupancyFragment()) &&
-           CompileFixedPass(programs.blocks, text::fx_passes_displacement_blocks) &&
            CompileFixedPass(programs.dilate, TileDilateFragment()) &&
            programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
 }
@@ -60,14 +53,13 @@ bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledV
 void ReleaseTileCullPrograms(TileCullPrograms& programs)
 {
     programs.occupancy.Release();
-    programs.blocks.Release();
     programs.dilate.Release();
     programs.zero.Release();
 }
 
 void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& blocks,
-                      const ffglqs::RenderTarget& live, const TileCullInputs& inputs)
+                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
+                      const TileCullInputs& inputs)
 {
     const TileGrid grid{occupancy.Width(), occupancy.Height()};
     const float tileU = TileUV(inputs.target.width);
@@ -83,23 +75,14 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
         programs.occupancy.SetFloat("faintBlur", kFaintWideBlur);
         quad.Draw();
     }
-    {
-        FixedPassDraw draw(programs.blocks, blocks, {inputs.physicsField});
-        if (!draw.Ready())
-            return;
-        programs.blocks.SetSampler("physField", 0);
-        quad.Draw();
-    }
-    FixedPassDraw draw(programs.dilate, live, {occupancy.Texture(), blocks.Texture()});
+    FixedPassDraw draw(programs.dilate, live, {occupancy.Texture(), inputs.inertiaField});
     if (!draw.Ready())
         return;
     const Size reach = TileReach(grid, inputs.target, GreatestReachUV(inputs.inertia));
     programs.dilate.SetSampler("occupancy", 0);
-    programs.dilate.SetSampler("blocks", 1);
+    programs.dilate.SetSampler("inertiaField", 1);
     glUniform2i(programs.dilate.Location("maxReach"), reach.width, reach.height);
-    glUniform2i(programs.dilate.Location("fieldSize"), inputs.fieldSize.width, inputs.fieldSize.height);
     programs.dilate.SetVec2("tileSize", tileU, tileV);
-    programs.dilate.SetVec2("spiralRadius", inputs.spiralU, inputs.spiralV);
     programs.dilate.SetFloat("inertia", inputs.inertia);
     programs.dilate.SetVec2("targetPixels", static_cast<float>(inputs.target.width),
                             static_cast<float>(inputs.target.height));

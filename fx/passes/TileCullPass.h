@@ -19,8 +19,6 @@ constexpr int kTilePixels = 32;
 // far beyond the subject, and drawing all of it would cost a wide band of
 // tiles around every subject for nothing a screen can show.
 constexpr float kFaintWideBlur = 1.0f / 128.0f;
-// The physics field's texels per side of a block of the displacement bound.
-constexpr int kDisplacementBlock = 8;
 
 struct TileGrid {
     int columns = 0;
@@ -41,12 +39,8 @@ inline float TileUV(int pixels)
 // of up to `reachUV` picture uv units.
 Size TileReach(TileGrid grid, Size target, float reachUV);
 
-// The blocks over a physics field of `field` texels.
-Size DisplacementBlocksFor(Size field);
-
 struct TileCullPrograms {
     ffglqs::ShaderProgram occupancy;
-    ffglqs::ShaderProgram blocks; // the greatest displacement per field block
     ffglqs::ShaderProgram dilate;
     ffglqs::ShaderProgram zero; // the main programs' vertex shader, writing 0
 };
@@ -61,28 +55,23 @@ void ReleaseTileCullPrograms(TileCullPrograms& programs);
 struct TileCullInputs {
     GLuint workingInput = 0;
     GLuint maskField = 0;    // the stabilised field
-    GLuint physicsField = 0; // the spring displacement in blue and alpha
-    Size fieldSize;          // the physics field in texels
+    GLuint inertiaField = 0; // the displacement the look rides on, in red and green
     float maxU = 1.0f;
     float maxV = 1.0f;
     Size target;             // the main pass's target in pixels
     float inertia = 1.0f;    // the displacement's scale
-    // How far from a pixel the averaged displacement taps lie, in picture
-    // uv: 0.04 of the height, across and down.
-    float spiralU = 0.04f;
-    float spiralV = 0.04f;
 };
 
 // The greatest displacement the look can meet anywhere: 0.02 x Inertia.
 float GreatestReachUV(float inertia);
 
-// Draws the occupancy, the displacement bound per field block into
-// `blocks` (DisplacementBlocksFor's size), then the liveness of every tile
-// into `live`. `occupancy` and `live` have the grid's size. Leaves the
-// bindings as FixedPassDraw does; the viewport is left at the grid's size.
+// Draws the occupancy, then the liveness of every tile into `live`, each
+// tile widened by the displacement the look can read on its pixels.
+// `occupancy` and `live` have the grid's size. Leaves the bindings as
+// FixedPassDraw does; the viewport is left at the grid's size.
 void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& blocks,
-                      const ffglqs::RenderTarget& live, const TileCullInputs& inputs);
+                      const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
+                      const TileCullInputs& inputs);
 
 // Sets the tile uniforms of the bound main program (or of the zero
 // program): the grid, or a grid of 0 for a whole-quad draw.

@@ -1,43 +1,49 @@
 #version 410 core
 // A tile is live when an occupied tile lies within reach: the look at a
-// pixel reads the picture where the body's displacement moves it. That
-// displacement is an average of the physics field around the pixel, so it
-// is no longer than the longest field displacement there, limited to 0.02
-// and zero below the wrapper's dead zone: each tile's reach is bounded from
-// the field blocks its average can read, never by more than `maxReach`.
+// pixel reads the picture where the body's displacement moves it. The
+// wrapper reads that displacement once, at the pixel, with linear
+// filtering, so it is no longer than the longest texel of the inertia field
+// filtering reaches from the tile's pixels, limited to 0.02 and zero below
+// the wrapper's dead zone: each tile's reach is bounded from those texels,
+// never by more than `maxReach`.
 in vec2 uv;
 out vec4 live;
 
 uniform sampler2D occupancy;
-uniform ivec2 maxReach;     // tiles across and down for the greatest displacement
-uniform sampler2D blocks;   // the greatest displacement per block of the physics field
-uniform ivec2 fieldSize;    // the physics field in texels
-uniform vec2 tileSize;      // one tile in picture uv
-uniform vec2 spiralRadius;  // how far the averaged taps lie from the pixel, in picture uv
-uniform float inertia;      // the displacement's scale
-uniform vec2 targetPixels;  // the target in pixels
+uniform ivec2 maxReach;        // tiles across and down for the greatest displacement
+uniform sampler2D inertiaField; // the displacement the look rides on, in red and green
+uniform vec2 tileSize;         // one tile in picture uv
+uniform float inertia;         // the displacement's scale
+uniform vec2 targetPixels;     // the target in pixels
 
-const int kBlock = 8;
 const int kTile = 32;
 
-// The longest displacement the average can meet around the tile.
+// The longest displacement the tile's pixels can read; a texel that is no
+// number or infinite bounds nothing.
 float longestNear( ivec2 tile )
 {
-	vec2 lo = max( vec2( tile ) * tileSize - spiralRadius, vec2( 0.0 ) );
-	vec2 hi = min( ( vec2( tile ) + 1.0 ) * tileSize + spiralRadius, vec2( 1.0 ) );
-	ivec2 xs = reach( lo.x, hi.x, float( fieldSize.x ), fieldSize.x ) / kBlock;
-	ivec2 ys = reach( lo.y, hi.y, float( fieldSize.y ), fieldSize.y ) / kBlock;
+	vec2 lo = vec2( tile ) * tileSize;
+	vec2 hi = min( lo + tileSize, vec2( 1.0 ) );
+	ivec2 size = textureSize( inertiaField, 0 );
+	ivec2 xs = reach( lo.x, hi.x, float( size.x ), size.x );
+	ivec2 ys = reach( lo.y, hi.y, float( size.y ), size.y );
 	float longest = 0.0;
 	for( int y = ys.x; y <= ys.y; ++y )
+	{
 		for( int x = xs.x; x <= xs.y; ++x )
-			longest = max( longest, texelFetch( blocks, ivec2( x, y ), 0 ).r );
+		{
+			vec2 d = texelFetch( inertiaField, ivec2( x, y ), 0 ).rg;
+			bool unbounded = any( isnan( d ) ) || any( isinf( d ) );
+			longest = max( longest, unbounded ? 1e30 : length( d ) );
+		}
+	}
 	return longest;
 }
 
 void main()
 {
 	ivec2 tile = ivec2( gl_FragCoord.xy );
-	// A little margin both ways, for the rounding of the average itself.
+	// A little margin both ways, for the rounding of the read itself.
 	float longest = longestNear( tile );
 	float bound = longest < 0.0015 * ( 1.0 - 1e-4 ) ? 0.0 : min( 0.02, longest * ( 1.0 + 1e-4 ) ) * abs( inertia );
 	ivec2 own = bound > 0.0 ? ivec2( ceil( bound * targetPixels / float( kTile ) + 1e-3 ) ) : ivec2( 0 );

@@ -162,6 +162,16 @@ GLuint FXBaseInspector::CurrentPhysicsFramebuffer(const FXBase& fx)
     return fx.physicsFieldTargets[fx.physicsIndex].Framebuffer();
 }
 
+void FXBaseInspector::SetTileCulling(FXBase& fx, bool on)
+{
+    fx.tileCullingEnabled = on;
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::InertiaField(const FXBase& fx)
+{
+    return fx.inertiaFieldTargets[1];
+}
+
 GLuint FXBaseInspector::CurrentSpringFramebuffer(const FXBase& fx)
 {
     return fx.springTargets[fx.physicsIndex].Framebuffer();

@@ -90,6 +90,11 @@ struct FXBaseInspector {
     static GLuint MotionFramebuffer(const FXBase& fx);
     static GLuint CurrentPhysicsFramebuffer(const FXBase& fx);
     static GLuint CurrentSpringFramebuffer(const FXBase& fx);
+    // Switches the main pass's tile culling after set-up (off: the whole
+    // quad is drawn, as for an effect that never asked for it).
+    static void SetTileCulling(FXBase& fx, bool on);
+    // The displacement the look rides on (red, green).
+    static const ffglqs::RenderTarget& InertiaField(const FXBase& fx);
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);

@@ -26,6 +26,7 @@ using ref::Vec4;
 constexpr int kInputUnit = 0;
 constexpr int kMaskFieldUnit = 1;
 constexpr int kPhysFieldUnit = 5;
+constexpr int kInertiaFieldUnit = 7;
 
 // The effect's helpers without its main, so probe code can call them.
 std::string OrvaneHelpers()
@@ -201,6 +202,7 @@ TEST(OrvaneShaderGLTest, TheLookFollowsItsFormulasOnASyntheticSubject)
     run.textures["inputTexture"] = FunctionTexture(kInputUnit, kSize, kSize, Picture);
     run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, kSize, kSize, Subject);
     run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+    run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
     const ProbeResult result = RunProbe(run);
     ASSERT_TRUE(result.ok) << result.error;
 
@@ -238,6 +240,7 @@ TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint
             return Vec4{0.0f, 0.0f, blues[i], 0.0f};
         });
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+    run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
         const ProbeResult result = RunProbe(run);
         ASSERT_TRUE(result.ok) << result.error;
         for (int i = 0; i < run.width; ++i) {

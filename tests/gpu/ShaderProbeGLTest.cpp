@@ -36,6 +36,7 @@ TEST(ShaderProbeGLTest, LeavesFramebuffersViewportProgramAndUnitsAsItFoundThem)
     run.args = {{{1.0f, 2.0f, 3.0f, 4.0f}}, {{5.0f, 6.0f, 7.0f, 8.0f}}};
     run.textures["inputTexture"] = SolidTexture(0, {0.5f, 0.5f, 0.5f, 1.0f});
     run.textures["physField"] = SolidTexture(5, {});
+    run.textures["inertiaField"] = SolidTexture(7, {});
     run.textures["echoTex3"] = SolidTexture(12, {0.25f, 0.0f, 0.0f, 1.0f});
     run.fragmentSource = ProbeLibrarySource(
         "vec4 probe() { return arg( 0 ) + srcPM( vec2( 0.5 ) ) + echoAt( 3, vec2( 0.5 ) ) + vec4( bodyVel( vec2( 0.5 ) ), 0.0, 0.0 ); }");

@@ -1,10 +1,14 @@
 // Which tiles the main pass draws on: a tile is live when any texel the look
 // can read from it holds something (any input alpha, however faint, or a
-// wide blur at the faint floor or above) or is invalid, and dead otherwise. A single texel in an empty picture shows whether the reach of
-// linear filtering and of the displacement is counted; the displacement
-// reaches only as far as the physics field near the tile allows.
+// wide blur at the faint floor or above) or is invalid, and dead otherwise.
+// A single texel in an empty picture shows whether the reach of linear
+// filtering and of the displacement is counted; the displacement reaches
+// only as far as the inertia field under the tile allows.
 
+#include "effects/orvane/Qiro_Orvane.h"
 #include "fx/passes/TileCullPass.h"
+#include "host/TestSubject.h"
+#include "sdk/PluginMain.h"
 #include "tests/gpu/EffectHarness.h"
 #include "tests/gpu/GLTestContext.h"
 
@@ -13,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -21,8 +28,10 @@ using namespace vyxgl;
 
 namespace {
 
-constexpr int kSize = 96;  // the target, the input and the field: 3 x 3 tiles
-constexpr int kPhysics = 24; // the physics field: 3 x 3 blocks
+constexpr int kSize = 96; // the target, the input and the field: 3 x 3 tiles
+// The inertia field is a quarter of the target's size, so a tile covers a
+// cell of 8 x 8 of its texels.
+constexpr int kCell = 8;
 
 struct Texel {
     int x, y;
@@ -33,7 +42,7 @@ struct LivenessCase {
     const char* what;
     Texel input;        // alpha of one input texel; value 0 for none
     Texel field;        // wide blur of one field texel; value 0 for none
-    float displacement; // the spring displacement's length all over the physics field
+    float displacement; // the displacement's length all over the inertia field
     float inertia;
     bool live[3][3];    // [row][column]
 };
@@ -49,16 +58,16 @@ void Fill(ffglqs::RenderTarget& target, Texel texel, int channel)
 }
 
 // A displacement of `length` pointing down-left in the texels of `target`
-// whose blocks `wanted` says yes to, zero elsewhere.
-void FillDisplacement(ffglqs::RenderTarget& target, float length, bool (*wanted)(int blockX, int blockY))
+// whose cells `wanted` says yes to, zero elsewhere.
+void FillDisplacement(ffglqs::RenderTarget& target, float length, bool (*wanted)(int cellX, int cellY))
 {
     const int size = target.Width();
     std::vector<float> texels(static_cast<size_t>(size * size * 4), 0.0f);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            if (wanted(x / vyx::kDisplacementBlock, y / vyx::kDisplacementBlock)) {
-                texels[static_cast<size_t>((y * size + x) * 4 + 2)] = -0.6f * length;
-                texels[static_cast<size_t>((y * size + x) * 4 + 3)] = -0.8f * length;
+            if (wanted(x / kCell, y / kCell)) {
+                texels[static_cast<size_t>((y * size + x) * 4 + 0)] = -0.6f * length;
+                texels[static_cast<size_t>((y * size + x) * 4 + 1)] = -0.8f * length;
             }
     glBindTexture(GL_TEXTURE_2D, target.Texture());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, texels.data());
@@ -68,21 +77,19 @@ void FillDisplacement(ffglqs::RenderTarget& target, float length, bool (*wanted)
 bool Everywhere(int, int) { return true; }
 
 // The programs and targets of one grid: the target, input and mask field
-// `size` texels a side, the physics field a quarter of that.
+// `size` texels a side, the inertia field a quarter of that.
 struct TileFixture {
     explicit TileFixture(int size) : size(size)
     {
         const vyx::TileGrid grid = vyx::TileGridFor({size, size});
-        const vyx::Size blockCount = vyx::DisplacementBlocksFor({size / 4, size / 4});
         ok = vyx::CompileTileCullPrograms(programs, vyx::text::fx_tiled_vertex) && quad.Initialise() &&
              input.Create(size, size, GL_RGBA32F) && field.Create(size, size, GL_RGBA32F) &&
-             physics.Create(size / 4, size / 4, GL_RGBA16F) && occupancy.Create(grid.columns, grid.rows, GL_RGBA8) &&
-             blocks.Create(blockCount.width, blockCount.height, GL_RGBA32F) &&
-             live.Create(grid.columns, grid.rows, GL_RGBA8);
+             inertiaField.Create(size / 4, size / 4, GL_RGBA16F) &&
+             occupancy.Create(grid.columns, grid.rows, GL_RGBA8) && live.Create(grid.columns, grid.rows, GL_RGBA8);
     }
     ~TileFixture()
     {
-        for (ffglqs::RenderTarget* t : {&input, &field, &physics, &occupancy, &blocks, &live})
+        for (ffglqs::RenderTarget* t : {&input, &field, &inertiaField, &occupancy, &live})
             t->Release();
         quad.Release();
         vyx::ReleaseTileCullPrograms(programs);
@@ -94,11 +101,10 @@ struct TileFixture {
         vyx::TileCullInputs inputs;
         inputs.workingInput = input.Texture();
         inputs.maskField = field.Texture();
-        inputs.physicsField = physics.Texture();
-        inputs.fieldSize = {physics.Width(), physics.Height()};
+        inputs.inertiaField = inertiaField.Texture();
         inputs.target = {size, size};
         inputs.inertia = inertia;
-        vyx::DrawTileLiveness(programs, quad, occupancy, blocks, live, inputs);
+        vyx::DrawTileLiveness(programs, quad, occupancy, live, inputs);
         const std::vector<float> got = vyx::test::EffectHarness::ReadTexture(live.Framebuffer(), live.Width(), live.Height());
         std::vector<bool> tiles;
         for (std::size_t i = 0; i < got.size(); i += 4)
@@ -110,7 +116,7 @@ struct TileFixture {
     bool ok = false;
     vyx::TileCullPrograms programs;
     ffglqs::FullScreenQuad quad;
-    ffglqs::RenderTarget input, field, physics, occupancy, blocks, live;
+    ffglqs::RenderTarget input, field, inertiaField, occupancy, live;
 };
 
 TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
@@ -150,7 +156,7 @@ TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
     for (const LivenessCase& c : cases) {
         Fill(fixture.input, c.input, 3);
         Fill(fixture.field, c.field, 2);
-        FillDisplacement(fixture.physics, c.displacement, Everywhere);
+        FillDisplacement(fixture.inertiaField, c.displacement, Everywhere);
         const std::vector<bool> live = fixture.Draw(c.inertia);
         for (int row = 0; row < 3; ++row)
             for (int column = 0; column < 3; ++column)
@@ -160,8 +166,8 @@ TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-// 6 x 6 tiles over 6 x 6 blocks of the physics field. The subject sits in
-// tile (2, 2); only the tiles whose own averages can meet a displacement
+// 6 x 6 tiles over 6 x 6 cells of the inertia field. The subject sits in
+// tile (2, 2); only the tiles whose own pixels can read a displacement
 // reach further than themselves.
 TEST(TileCullGLTest, OnlyTheDisplacementNearATileWidensIt)
 {
@@ -181,7 +187,7 @@ TEST(TileCullGLTest, OnlyTheDisplacementNearATileWidensIt)
          {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}}},
     };
     for (const Case& c : cases) {
-        FillDisplacement(fixture.physics, 0.02f, c.moving);
+        FillDisplacement(fixture.inertiaField, 0.02f, c.moving);
         const std::vector<bool> live = fixture.Draw(2.0f);
         for (int row = 0; row < 6; ++row)
             for (int column = 0; column < 6; ++column) {
@@ -192,6 +198,65 @@ TEST(TileCullGLTest, OnlyTheDisplacementNearATileWidensIt)
             }
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The tiles the main pass skips are exactly where the look draws nothing:
+// the Orvane look on the moving subject, culled and drawn whole, frame by
+// frame with the same clock, gives the same picture, with the body riding
+// far (Inertia 2) and on every route to the host's framebuffer.
+TEST(TileCullGLTest, TheCulledLookIsTheWholeLook)
+{
+    constexpr int kW = 480;
+    constexpr int kH = 270;
+    setenv("VYX_CLOCK_STEP", "0.0333333333", 1); // read by each instance: both clocks agree
+    struct Case {
+        const char* what;
+        float inertia;
+        float renderScale; // the option's index: 1 Full, 2 75%
+        float material;    // 0 None, 1 Auto
+    };
+    const Case cases[] = {
+        {"Inertia 2, straight into the host's framebuffer", 2.0f, 1.0f, 0.0f},
+        {"Inertia 1 at 75 %", 1.0f, 2.0f, 0.0f},
+        {"Inertia 2 with debris", 2.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::uint8_t>> outputs[2];
+        for (int culled = 0; culled < 2; ++culled) {
+            vyx::test::EffectHarness harness;
+            Qiro_Orvane effect;
+            ASSERT_TRUE(harness.Create(kW, kH));
+            ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kW, kH}), FF_SUCCESS);
+            FXBaseInspector::SetTileCulling(effect, culled == 1);
+            ffglqs::ParameterRegistry& params = effect.Parameters();
+            params.SetValue(params.IndexOf("Inertia"), c.inertia);
+            params.SetValue(params.IndexOf("Render_Scale"), c.renderScale);
+            params.SetValue(params.IndexOf("Material"), c.material);
+            params.SetValue(params.IndexOf("Debris"), 1.0f);
+            for (int frame = 0; frame < 14; ++frame) {
+                const vyx::host::Image input = vyx::host::RenderTestSubject(frame, kW, kH, 30.0);
+                harness.SetInput(input.rgba, kW, kH);
+                ASSERT_EQ(harness.Process(effect, frame / 30.0), FF_SUCCESS);
+                outputs[culled].push_back(harness.ReadOutput());
+            }
+            effect.DeInitGL();
+            harness.Release();
+        }
+        // The tiles' own quads interpolate the coordinates in other last
+        // bits than the whole quad. Most colours move by a step at most, but
+        // where the chrome's bands or an arc's edge are steep a lone pixel
+        // moves by a few; a tile skipped where the look draws is a thousand
+        // pixels or more.
+        for (size_t frame = 0; frame < outputs[0].size(); ++frame) {
+            const std::vector<std::uint8_t>& whole = outputs[0][frame];
+            const std::vector<std::uint8_t>& culled = outputs[1][frame];
+            size_t beyondAStep = 0;
+            for (size_t i = 0; i < whole.size(); ++i)
+                beyondAStep += std::abs(int(whole[i]) - int(culled[i])) > 1 ? 1 : 0;
+            EXPECT_LE(beyondAStep, whole.size() / 2000) << c.what << ", frame " << frame;
+        }
+    }
+    unsetenv("VYX_CLOCK_STEP");
 }
 
 } // namespace

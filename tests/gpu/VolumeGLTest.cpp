@@ -23,6 +23,7 @@ using FieldFunction = std::function<Vec4(Vec2 uv)>;
 constexpr int kInputUnit = 0;
 constexpr int kMaskFieldUnit = 1;
 constexpr int kPhysFieldUnit = 5;
+constexpr int kInertiaFieldUnit = 7;
 constexpr int kFieldSize = 32;
 
 // Lighting goes through pow( x, 40 ) and normalize: a few float steps of x become 1e-5 of the
@@ -54,6 +55,7 @@ ProbeRun FieldRun(const FieldFunction& f, const char* probeCode)
     ProbeRun run;
     run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, kFieldSize, kFieldSize, f);
     run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+    run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
     run.fragmentSource = ProbeLibrarySource(probeCode);
     return run;
 }

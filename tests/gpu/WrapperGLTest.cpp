@@ -19,6 +19,7 @@ using ref::Vec4;
 constexpr int kInputUnit = 0;
 constexpr int kPhysFieldUnit = 5;
 constexpr int kRevealUnit = 6;
+constexpr int kInertiaFieldUnit = 7;
 
 // The body reports the coordinate it was handed, which the assembly redirects to fxUV.
 constexpr const char* kCoordinateBody = "void main() { fragColor = vec4( i_uv, 0.0, 1.0 ); }\n";
@@ -27,10 +28,10 @@ constexpr const char* kCoordinateBody = "void main() { fragColor = vec4( i_uv, 0
 constexpr float kTolerance = 1e-6f;
 
 // Where the wrapper should hand the body the picture at uv: shifted against the low-passed
-// displacement, in texture coordinates.
-Vec2 ExpectedFxUV(Vec2 uv, Vec2 maxUV, float inertia, const Vec2 (&taps)[9])
+// displacement read at the pixel, in texture coordinates.
+Vec2 ExpectedFxUV(Vec2 uv, Vec2 maxUV, float inertia, Vec2 displacement)
 {
-    const Vec2 shift = ref::InertiaShift(taps) * inertia;
+    const Vec2 shift = ref::InertiaShift(displacement) * inertia;
     return uv * maxUV - shift * maxUV;
 }
 
@@ -60,36 +61,32 @@ TEST(WrapperGLTest, InertiaShiftsTheBodyByTheLimitedDisplacementOutsideTheDeadZo
         run.fragmentSource = ProbeEffectSource(kCoordinateBody);
         run.floats = {{"Inertia", c.inertia}, {"Motion_Mode", 0.0f}};
         run.vec2s["maxUV"] = c.maxUV;
-        run.textures["physField"] =
-            SolidTexture(kPhysFieldUnit, {0.0f, 0.0f, c.displacement.x, c.displacement.y}, 8, 8);
+        // The raw springs say something else: the wrapper must not read them.
+        run.textures["physField"] = SolidTexture(kPhysFieldUnit, {0.0f, 0.0f, -0.05f, 0.04f}, 8, 8);
+        run.textures["inertiaField"] =
+            SolidTexture(kInertiaFieldUnit, {c.displacement.x, c.displacement.y, 0.0f, 0.0f}, 8, 8);
         const ProbeResult result = RunProbe(run);
         ASSERT_TRUE(result.ok) << result.error;
 
-        const Vec2 d = c.displacement;
-        const Vec2 taps[9] = {d, d, d, d, d, d, d, d, d};
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 4; ++x) {
                 const Vec2 uv{(static_cast<float>(x) + 0.5f) / 4.0f, (static_cast<float>(y) + 0.5f) / 4.0f};
-                const Vec2 expected = ExpectedFxUV(uv, c.maxUV, c.inertia, taps);
+                const Vec2 expected = ExpectedFxUV(uv, c.maxUV, c.inertia, c.displacement);
                 EXPECT_TRUE(Near(result.At(x, y), {expected.x, expected.y, 0.0f, 1.0f}, kTolerance))
                     << c.what << ", pixel " << x << ", " << y;
             }
         }
     }
     // What the table relies on, in numbers.
-    const Vec2 still[9] = {{0.0015f, 0.0f}, {0.0015f, 0.0f}, {0.0015f, 0.0f}, {0.0015f, 0.0f}, {0.0015f, 0.0f},
-                           {0.0015f, 0.0f}, {0.0015f, 0.0f}, {0.0015f, 0.0f}, {0.0015f, 0.0f}};
-    EXPECT_NEAR(ref::length(ref::InertiaShift(still)), 0.0f, 1e-9f);
-    const Vec2 far[9] = {{0.05f, 0.0f}, {0.05f, 0.0f}, {0.05f, 0.0f}, {0.05f, 0.0f}, {0.05f, 0.0f},
-                         {0.05f, 0.0f}, {0.05f, 0.0f}, {0.05f, 0.0f}, {0.05f, 0.0f}};
-    EXPECT_NEAR(ref::InertiaShift(far).x, 0.02f, 1e-7f);
+    EXPECT_NEAR(ref::length(ref::InertiaShift({0.0015f, 0.0f})), 0.0f, 1e-9f);
+    EXPECT_NEAR(ref::InertiaShift({0.05f, 0.0f}).x, 0.02f, 1e-7f);
 }
 
-// A displacement that varies over the picture, so each of the nine taps reads a different value
-// and the spiral's radius, angle and aspect correction all show in the mean.
-Vec4 SlopedDisplacement(Vec2 uv) { return {0.0f, 0.0f, 0.06f * uv.x - 0.02f, -0.03f * uv.y + 0.012f}; }
+// A displacement that varies over the picture: the wrapper reads it once, at the pixel, with
+// linear filtering, so the shift follows the slope exactly.
+Vec4 SlopedDisplacement(Vec2 uv) { return {0.06f * uv.x - 0.02f, -0.03f * uv.y + 0.012f, 0.0f, 0.0f}; }
 
-TEST(WrapperGLTest, InertiaAveragesTheDisplacementOverTheGoldenAngleSpiral)
+TEST(WrapperGLTest, InertiaReadsTheLowPassedDisplacementAtThePixel)
 {
     const Vec2 resolution{16.0f, 8.0f};
     ProbeRun run;
@@ -97,21 +94,17 @@ TEST(WrapperGLTest, InertiaAveragesTheDisplacementOverTheGoldenAngleSpiral)
     run.height = 8;
     run.fragmentSource = ProbeEffectSource(kCoordinateBody);
     run.floats = {{"Inertia", 1.0f}, {"Motion_Mode", 0.0f}};
-    run.textures["physField"] = FunctionTexture(kPhysFieldUnit, 64, 32, SlopedDisplacement);
+    run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+    run.textures["inertiaField"] = FunctionTexture(kInertiaFieldUnit, 64, 32, SlopedDisplacement);
     const ProbeResult result = RunProbe(run);
     ASSERT_TRUE(result.ok) << result.error;
 
-    // Pixels whose taps stay between the field's outer texel centres, where filtering is exactly
-    // linear; nearer the edge the clamp bends the field.
+    // Pixels between the field's outer texel centres, where filtering is exactly linear.
     for (int y = 1; y < 7; ++y) {
-        for (int x = 2; x < 14; ++x) {
+        for (int x = 1; x < 15; ++x) {
             const Vec2 uv{(static_cast<float>(x) + 0.5f) / resolution.x, (static_cast<float>(y) + 0.5f) / resolution.y};
-            Vec2 taps[9];
-            for (int k = 0; k < 9; ++k) {
-                const Vec4 t = SlopedDisplacement(uv + ref::InertiaTapOffset(k, resolution));
-                taps[k] = {t.z, t.w};
-            }
-            const Vec2 expected = ExpectedFxUV(uv, {1.0f, 1.0f}, 1.0f, taps);
+            const Vec4 d = SlopedDisplacement(uv);
+            const Vec2 expected = ExpectedFxUV(uv, {1.0f, 1.0f}, 1.0f, {d.x, d.y});
             EXPECT_TRUE(Near(result.At(x, y), {expected.x, expected.y, 0.0f, 1.0f}, 1e-5f)) << "pixel " << x << ", " << y;
         }
     }
@@ -141,6 +134,7 @@ TEST(WrapperGLTest, MotionRevealShowsTheInputWhereNothingMoves)
         run.fragmentSource = ProbeEffectSource("void main() { fragColor = vec4( 0.1, 0.8, 0.2, 1.0 ); }\n");
         run.floats = {{"Motion_Mode", s.motionMode}, {"Motion", s.motion}};
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+        run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
         run.textures["inputTexture"] = SolidTexture(kInputUnit, {}, count, 1);
         run.textures["inputTexture"].texels = inputTexels;
         run.textures["inputTexture"].filter = GL_NEAREST;

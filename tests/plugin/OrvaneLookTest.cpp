@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -303,13 +303,13 @@ TEST_F(OrvaneLookTest, MotionModeShowsTheEffectOnlyWhereTheSubjectMoves)
     EXPECT_GT(shownOnTheMovingDisc, 200);
 }
 
-// One soft disc, premultiplied light grey, radius 14, centred at x.
-Image DiscAt(float x)
+// One soft disc, premultiplied light grey, centred at (x, y).
+Image DiscAt(int width, int height, float x, float y, float radius)
 {
-    Image image(kWidth, kHeight);
-    for (int py = 0; py < kHeight; ++py)
-        for (int px = 0; px < kWidth; ++px) {
-            const float d = std::hypot(px + 0.5f - x, py + 0.5f - 45.0f) - 14.0f;
+    Image image(width, height);
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) {
+            const float d = std::hypot(px + 0.5f - x, py + 0.5f - y) - radius;
             std::uint8_t* p = image.Pixel(px, py);
             p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(0.5f - d / 2.0f, 0.0f, 1.0f)));
             p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(0.8f * p[3]));
@@ -320,56 +320,153 @@ Image DiscAt(float x)
 float AlphaCentroidX(const Image& image)
 {
     double sum = 0.0, weighted = 0.0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
             sum += image.Pixel(x, y)[3];
             weighted += image.Pixel(x, y)[3] * (x + 0.5);
         }
     return sum > 0.0 ? static_cast<float>(weighted / sum) : 0.0f;
 }
 
-// The effect rides the body with inertia: a disc that moves right and stops
-// leaves its look lagging behind while it moves, swinging past it after it
-// stops, and settling back onto it. Glow and arcs are off so the output's
-// coverage is the displaced disc itself.
-TEST_F(OrvaneLookTest, InertiaLetsTheLookLagOvershootAndSettle)
+// The effect rides the body with inertia: a disc that moves right 4 pixels a
+// frame for 36 frames and stops leaves its look lagging behind while it
+// moves, swinging past it after it stops, and settling back onto it within a
+// second. Without Inertia the look stays on the disc. Glow and arcs are off
+// so the output's coverage is the displaced disc itself, and so is edge
+// smoothing, whose own lag of the soft edge is not the body's inertia.
+TEST(OrvaneInertiaTest, TheLookLagsOvershootsAndSettles)
 {
+    constexpr int kW = 320;
+    constexpr int kH = 180;
+    constexpr double kFps = 30.0;
+    static constexpr int kMoving = 36;
+    ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
     struct Track {
-        float minLag = 0.0f;   // most negative (look - disc) x while moving
-        float maxAhead = 0.0f; // most positive (look - disc) x after the stop
-        float finalOffset = 0.0f;
+        float largestOffset = 0.0f; // |look - disc| at any frame
+        float mostBehind = 0.0f;    // most negative (look - disc) x while moving
+        float mostAhead = 0.0f;     // most positive (look - disc) x after the stop
+        float settled = 0.0f;       // largest |look - disc| from a second after the stop
     };
-    // 30 frames per second: the disc moves 4 pixels a frame for 12 frames;
-    // the spring (about 1.6 Hz) has rung down about a second after the stop.
-    auto run = [this](float inertia, int frames) {
-        Set({{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}});
+    auto run = [](float inertia) {
+        HostDriver host;
+        std::string error;
+        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
+        const std::map<std::string, float> settings = {
+            {"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}, {"Edge_Smooth", 0.0f}};
+        for (const auto& [name, value] : settings)
+            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
         Track track;
-        Image out;
-        for (int frame = 0; frame < frames; ++frame) {
-            const int moving = std::min(frame, 12);
-            const Image disc = DiscAt(50.0f + 4.0f * static_cast<float>(moving));
+        for (int frame = 0; frame <= kMoving + 40; ++frame) {
+            const Image disc = DiscAt(kW, kH, 80.0f + 4.0f * static_cast<float>(std::min(frame, kMoving)), 90.0f, 24.0f);
             FrameRequest request;
             request.input = &disc;
-            request.time = frame / 30.0;
-            const CallReport report = driver.ProcessFrame(request, &out);
+            request.time = frame / kFps;
+            Image out;
+            const CallReport report = host.ProcessFrame(request, &out);
             EXPECT_TRUE(report.Ok()) << report.Message();
             const float offset = AlphaCentroidX(out) - AlphaCentroidX(disc);
-            if (frame <= 12)
-                track.minLag = std::min(track.minLag, offset);
+            track.largestOffset = std::max(track.largestOffset, std::fabs(offset));
+            if (frame <= kMoving)
+                track.mostBehind = std::min(track.mostBehind, offset);
             else
-                track.maxAhead = std::max(track.maxAhead, offset);
-            track.finalOffset = offset;
+                track.mostAhead = std::max(track.mostAhead, offset);
+            if (frame >= kMoving + 30)
+                track.settled = std::max(track.settled, std::fabs(offset));
         }
+        host.Close();
         return track;
     };
-    const Track rigid = run(0.0f, 16);
-    EXPECT_NEAR(rigid.minLag, 0.0f, 0.3f);
-    EXPECT_NEAR(rigid.maxAhead, 0.0f, 0.3f);
+    const Track rigid = run(0.0f);
+    EXPECT_LE(rigid.largestOffset, 0.15f);
 
-    const Track loose = run(2.0f, 44);
-    EXPECT_LT(loose.minLag, -1.5f) << "the look lags behind the moving disc";
-    EXPECT_GT(loose.maxAhead, 1.0f) << "and swings past it after the stop";
-    EXPECT_NEAR(loose.finalOffset, 0.0f, 0.3f) << "then settles back";
+    const Track riding = run(1.0f);
+    EXPECT_LE(riding.mostBehind, -1.0f) << "the look lags behind the moving disc";
+    EXPECT_GE(riding.mostAhead, 1.5f) << "and swings past it after the stop";
+    EXPECT_LE(riding.settled, 0.25f) << "then settles back within a second";
+    std::printf("Inertia 1: behind %.2f px, ahead %.2f px, settled within %.2f px\n", riding.mostBehind,
+                riding.mostAhead, riding.settled);
+}
+
+// The body rides as one piece: on the built-in subject swinging its limbs
+// (960 x 540, 24 frames a second, frames 8 to 28 every second frame), the
+// look at Inertia 1 and 2 keeps the outline and the inside of the Inertia 0
+// look. A look that rode each spring on its own tore the figure: ragged
+// holes and smears inside the body and a torn outline. Measured on the
+// covered region (alpha above one half): its perimeter, and the mean
+// |Laplacian| of premultiplied luma inside the Inertia 0 figure shrunk by
+// 3 pixels, each at most a little above Inertia 0's in the worst frame.
+TEST(OrvaneInertiaTest, TheBodyRidesAsOnePiece)
+{
+    constexpr int kW = 960;
+    constexpr int kH = 540;
+    constexpr double kFps = 24.0;
+    ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
+    auto render = [](float inertia) {
+        HostDriver host;
+        std::string error;
+        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
+        for (const auto& [name, value] : std::map<std::string, float>{{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}})
+            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        std::vector<Image> kept;
+        for (int frame = 0; frame <= 28; ++frame) {
+            const Image input = RenderTestSubject(frame, kW, kH, kFps);
+            FrameRequest request;
+            request.input = &input;
+            request.time = frame / kFps;
+            Image out;
+            const CallReport report = host.ProcessFrame(request, &out);
+            EXPECT_TRUE(report.Ok()) << report.Message();
+            if (frame >= 8 && frame % 2 == 0)
+                kept.push_back(std::move(out));
+        }
+        host.Close();
+        return kept;
+    };
+    auto covered = [](const Image& image, int x, int y) { return image.Pixel(x, y)[3] > 127; };
+    auto perimeter = [&covered](const Image& image) {
+        int edges = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                edges += x + 1 < kW && covered(image, x, y) != covered(image, x + 1, y) ? 1 : 0;
+                edges += y + 1 < kH && covered(image, x, y) != covered(image, x, y + 1) ? 1 : 0;
+            }
+        return static_cast<double>(edges);
+    };
+    // Inside `shape`'s covered region, at least 3 pixels from its edge.
+    auto roughness = [&covered](const Image& image, const Image& shape) {
+        auto luma = [&image](int x, int y) {
+            const std::uint8_t* p = image.Pixel(x, y);
+            return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+        };
+        double sum = 0.0;
+        int count = 0;
+        for (int y = 4; y < kH - 4; ++y)
+            for (int x = 4; x < kW - 4; ++x) {
+                bool inside = true;
+                for (int d = -3; d <= 3 && inside; ++d)
+                    inside = covered(shape, x + d, y) && covered(shape, x, y + d);
+                if (!inside)
+                    continue;
+                sum += std::fabs(luma(x - 1, y) + luma(x + 1, y) + luma(x, y - 1) + luma(x, y + 1) - 4.0 * luma(x, y));
+                ++count;
+            }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const std::vector<Image> still = render(0.0f);
+    for (const float inertia : {1.0f, 2.0f}) {
+        const std::vector<Image> riding = render(inertia);
+        ASSERT_EQ(riding.size(), still.size());
+        double worstPerimeter = 0.0, worstRoughness = 0.0;
+        for (size_t k = 0; k < still.size(); ++k) {
+            worstPerimeter = std::max(worstPerimeter, perimeter(riding[k]) / perimeter(still[k]));
+            worstRoughness = std::max(worstRoughness, roughness(riding[k], still[k]) / roughness(still[k], still[k]));
+        }
+        EXPECT_LE(worstPerimeter, 1.15) << "Inertia " << inertia << ": the outline's length against Inertia 0";
+        EXPECT_LE(worstRoughness, 1.3) << "Inertia " << inertia << ": the roughness inside the body against Inertia 0";
+        std::printf("Inertia %.0f: perimeter %.3fx, roughness %.3fx\n", inertia, worstPerimeter, worstRoughness);
+    }
 }
 
 // Debris through the built plugin, as a host runs it: with "Auto" the

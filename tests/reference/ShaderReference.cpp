@@ -389,23 +389,9 @@ Vec4 rimTube3(Vec2 uv, float width, Vec3 c0, Vec3 c1, Vec3 hi, float gloss, floa
 
 // ---- generic main wrapper
 
-Vec2 InertiaTapOffset(int k, Vec2 resolution)
+Vec2 InertiaShift(Vec2 displacement)
 {
-    if (k <= 0) {
-        return {};
-    }
-    const float ang = 2.39996f * static_cast<float>(k);
-    const float rad = 0.04f * fxSqrt(static_cast<float>(k) / 8.0f);
-    return {std::cos(ang) * rad * (resolution.y / resolution.x), std::sin(ang) * rad};
-}
-
-Vec2 InertiaShift(const Vec2 (&taps)[9])
-{
-    Vec2 sum = taps[0] * 2.0f;
-    for (int k = 1; k <= 8; ++k) {
-        sum = sum + taps[k];
-    }
-    Vec2 Dm = sum / 10.0f;
+    Vec2 Dm = displacement;
     const float dl = length(Dm);
     if (dl > 0.02f) {
         Dm = Dm * (0.02f / dl);

@@ -117,10 +117,9 @@ Vec4 rimTube3(Vec2 uv, float width, Vec3 c0, Vec3 c1, Vec3 hi, float gloss, floa
               const FieldCross& f, Vec2 resolution, float time);
 
 // Generic main wrapper.
-// Offset in uv of inertia tap k (1..8) from the pixel; tap 0 is the pixel itself.
-Vec2 InertiaTapOffset(int k, Vec2 resolution);
-// Low-passed displacement Dm from the nine taps (before it is scaled by Inertia and maxUV).
-Vec2 InertiaShift(const Vec2 (&taps)[9]);
+// The displacement Dm the body rides with, from the inertia field's value at the pixel: limited
+// to 0.02 and faded out below the dead zone (before it is scaled by Inertia and maxUV).
+Vec2 InertiaShift(Vec2 displacement);
 // Motion reveal of the effect over the input, for the reveal mask's red value.
 Vec4 MotionReveal(Vec4 input, Vec4 effect, float revealRed, float motionMode, float motion);
 

@@ -9,6 +9,7 @@
 #include "fx/passes/StabilisePass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
+#include "fx/physics/InertiaFieldPass.h"
 #include "tests/support/TestEffects.h"
 
 #include <cstdio>
@@ -77,7 +78,9 @@ int main(int argc, char** argv)
         {"pass_blit", std::string(vyx::text::fx_blit)},
         {"pass_tile_occupancy", vyx::TileOccupancyFragment()},
         {"pass_tile_dilate", vyx::TileDilateFragment()},
-        {"pass_displacement_blocks", std::string(vyx::text::fx_passes_displacement_blocks)},
+        {"pass_inertia_reduce", std::string(vyx::text::fx_physics_inertia_reduce)},
+        {"pass_inertia_across", vyx::InertiaBlurFragment(false)},
+        {"pass_inertia_down", vyx::InertiaBlurFragment(true)},
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
