@@ -3,24 +3,34 @@
 // about a seventh of the picture's height, to 2.5 sigma) over the
 // mask-weighted displacement sums. Narrower, legs swinging apart shear the
 // ridden picture so steeply at Inertia 2 that it folds where their
-// displacements cross zero (the wrapper's dead zone steepens it there). The vertical draw (FX_INERTIA_FINISH 1) divides by the
-// blurred mask: the body's displacement, which reaches smoothly past the
-// outline, so the displaced body still finds it there.
+// displacements cross zero (the wrapper's dead zone steepens it there).
+// The vertical draw (FX_INERTIA_FINISH 1) divides by the blurred mask: the
+// body's displacement, which reaches smoothly past the outline, so the
+// displaced body still finds it there.
 in vec2 uv;
 out vec4 result;
 
 uniform sampler2D src;
 uniform vec2 dir; // one grid texel along the pass's direction, in uv
 
+float weight( int t )
+{
+	return exp( -float( t * t ) / 200.0 );
+}
+
 void main()
 {
-	vec3 sum = vec3( 0.0 );
-	float weights = 0.0;
-	for( int t = -25; t <= 25; ++t )
+	// Taps t = -25..25; neighbours from 1 and 2 on go in pairs into one
+	// linear read between them, weighted by both: 27 reads instead of 51.
+	vec3 sum = texture( src, uv ).rgb;
+	float weights = 1.0;
+	for( int t = 1; t <= 25; t += 2 )
 	{
-		float w = exp( -float( t * t ) / 200.0 );
-		sum += w * texture( src, uv + dir * float( t ) ).rgb;
-		weights += w;
+		float w1 = weight( t );
+		float w2 = t < 25 ? weight( t + 1 ) : 0.0;
+		float at = float( t ) + w2 / ( w1 + w2 );
+		sum += ( w1 + w2 ) * ( texture( src, uv + dir * at ).rgb + texture( src, uv - dir * at ).rgb );
+		weights += 2.0 * ( w1 + w2 );
 	}
 	sum /= weights;
 #if FX_INERTIA_FINISH

@@ -26,14 +26,18 @@ void main()
 	// rounded either way.
 	ivec2 j = ivec2( gl_FragCoord.xy );
 	ivec2 first = floorDiv( ( 2 * j + 1 ) * size - 3 * grid, 2 * grid );
+	// Four gathers per channel, each of 2 x 2 texels; clamp to edge
+	// repeats the field's edge for texels beyond it.
+	vec2 texel = 1.0 / vec2( size );
 	vec3 sum = vec3( 0.0 );
-	for( int y = 0; y < 4; ++y )
+	for( int y = 0; y < 4; y += 2 )
 	{
-		for( int x = 0; x < 4; ++x )
+		for( int x = 0; x < 4; x += 2 )
 		{
-			ivec2 t = clamp( first + ivec2( x, y ), ivec2( 0 ), size - 1 );
-			float m = texelFetch( fieldTex, t, 0 ).g;
-			sum += vec3( m * texelFetch( physTex, t, 0 ).ba, m );
+			vec2 corner = vec2( first + ivec2( x + 1, y + 1 ) ) * texel;
+			vec4 m = textureGather( fieldTex, corner, 1 );
+			sum += vec3( dot( m, textureGather( physTex, corner, 2 ) ), dot( m, textureGather( physTex, corner, 3 ) ),
+			             dot( m, vec4( 1.0 ) ) );
 		}
 	}
 	sums = vec4( sum / 16.0, 0.0 );
