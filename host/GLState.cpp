@@ -1,6 +1,7 @@
 #include "host/GLState.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace vyx::host {
@@ -34,6 +35,9 @@ struct BufferTarget {
 
 constexpr BufferTarget kBufferTargets[] = {
     {GL_ARRAY_BUFFER, GL_ARRAY_BUFFER_BINDING, "GL_ARRAY_BUFFER binding"},
+    {GL_COPY_READ_BUFFER, GL_COPY_READ_BUFFER_BINDING, "GL_COPY_READ_BUFFER binding"},
+    {GL_COPY_WRITE_BUFFER, GL_COPY_WRITE_BUFFER_BINDING, "GL_COPY_WRITE_BUFFER binding"},
+    {GL_TEXTURE_BUFFER, GL_TEXTURE_BUFFER_BINDING, "GL_TEXTURE_BUFFER buffer binding"},
     {GL_UNIFORM_BUFFER, GL_UNIFORM_BUFFER_BINDING, "GL_UNIFORM_BUFFER binding"},
     {GL_PIXEL_PACK_BUFFER, GL_PIXEL_PACK_BUFFER_BINDING, "GL_PIXEL_PACK_BUFFER binding"},
     {GL_PIXEL_UNPACK_BUFFER, GL_PIXEL_UNPACK_BUFFER_BINDING, "GL_PIXEL_UNPACK_BUFFER binding"},
@@ -44,14 +48,64 @@ constexpr BufferTarget kBufferTargets[] = {
 struct Capability {
     GLenum cap;
     const char* name;
+    bool byDefault; // GL's initial state, which a host hands over
 };
 
 constexpr Capability kCapabilities[] = {
-    {GL_BLEND, "GL_BLEND"},
-    {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
-    {GL_CULL_FACE, "GL_CULL_FACE"},
-    {GL_SCISSOR_TEST, "GL_SCISSOR_TEST"},
-    {GL_STENCIL_TEST, "GL_STENCIL_TEST"},
+    {GL_BLEND, "GL_BLEND", false},
+    {GL_DEPTH_TEST, "GL_DEPTH_TEST", false},
+    {GL_CULL_FACE, "GL_CULL_FACE", false},
+    {GL_SCISSOR_TEST, "GL_SCISSOR_TEST", false},
+    {GL_STENCIL_TEST, "GL_STENCIL_TEST", false},
+    {GL_DITHER, "GL_DITHER", true},
+    {GL_MULTISAMPLE, "GL_MULTISAMPLE", true},
+    {GL_POLYGON_OFFSET_FILL, "GL_POLYGON_OFFSET_FILL", false},
+    {GL_SAMPLE_ALPHA_TO_COVERAGE, "GL_SAMPLE_ALPHA_TO_COVERAGE", false},
+    {GL_SAMPLE_COVERAGE, "GL_SAMPLE_COVERAGE", false},
+    {GL_SAMPLE_MASK, "GL_SAMPLE_MASK", false},
+    {GL_FRAMEBUFFER_SRGB, "GL_FRAMEBUFFER_SRGB", false},
+    {GL_RASTERIZER_DISCARD, "GL_RASTERIZER_DISCARD", false},
+    {GL_PRIMITIVE_RESTART, "GL_PRIMITIVE_RESTART", false},
+    {GL_PROGRAM_POINT_SIZE, "GL_PROGRAM_POINT_SIZE", false},
+    {GL_COLOR_LOGIC_OP, "GL_COLOR_LOGIC_OP", false},
+    {GL_DEPTH_CLAMP, "GL_DEPTH_CLAMP", false},
+    {GL_TEXTURE_CUBE_MAP_SEAMLESS, "GL_TEXTURE_CUBE_MAP_SEAMLESS", false},
+};
+
+// Integer state a pass could change and a host would not expect changed:
+// pixel store, stencil, the bound framebuffer's buffers.
+struct IntegerState {
+    GLenum query;
+    const char* name;
+};
+
+constexpr IntegerState kIntegerStates[] = {
+    {GL_PACK_ALIGNMENT, "pack alignment"},
+    {GL_PACK_ROW_LENGTH, "pack row length"},
+    {GL_PACK_SKIP_ROWS, "pack skip rows"},
+    {GL_PACK_SKIP_PIXELS, "pack skip pixels"},
+    {GL_PACK_IMAGE_HEIGHT, "pack image height"},
+    {GL_PACK_SKIP_IMAGES, "pack skip images"},
+    {GL_PACK_SWAP_BYTES, "pack swap bytes"},
+    {GL_PACK_LSB_FIRST, "pack LSB first"},
+    {GL_UNPACK_ALIGNMENT, "unpack alignment"},
+    {GL_UNPACK_ROW_LENGTH, "unpack row length"},
+    {GL_UNPACK_SKIP_ROWS, "unpack skip rows"},
+    {GL_UNPACK_SKIP_PIXELS, "unpack skip pixels"},
+    {GL_UNPACK_IMAGE_HEIGHT, "unpack image height"},
+    {GL_UNPACK_SKIP_IMAGES, "unpack skip images"},
+    {GL_UNPACK_SWAP_BYTES, "unpack swap bytes"},
+    {GL_UNPACK_LSB_FIRST, "unpack LSB first"},
+    {GL_STENCIL_REF, "stencil reference"},
+    {GL_STENCIL_VALUE_MASK, "stencil value mask"},
+    {GL_STENCIL_WRITEMASK, "stencil write mask"},
+    {GL_STENCIL_BACK_REF, "back stencil reference"},
+    {GL_STENCIL_BACK_VALUE_MASK, "back stencil value mask"},
+    {GL_STENCIL_BACK_WRITEMASK, "back stencil write mask"},
+    {GL_STENCIL_CLEAR_VALUE, "stencil clear value"},
+    {GL_ELEMENT_ARRAY_BUFFER_BINDING, "GL_ELEMENT_ARRAY_BUFFER binding"},
+    {GL_RENDERBUFFER_BINDING, "renderbuffer binding"},
+    {GL_TRANSFORM_FEEDBACK_BINDING, "transform feedback binding"},
 };
 
 struct EnumState {
@@ -68,6 +122,44 @@ constexpr EnumState kEnumStates[] = {
     {GL_BLEND_EQUATION_ALPHA, "blend equation alpha"},
     {GL_DEPTH_FUNC, "depth function"},
     {GL_FRONT_FACE, "front face"},
+    {GL_CULL_FACE_MODE, "cull face mode"},
+    {GL_LOGIC_OP_MODE, "logic op"},
+    {GL_STENCIL_FUNC, "stencil function"},
+    {GL_STENCIL_FAIL, "stencil fail op"},
+    {GL_STENCIL_PASS_DEPTH_FAIL, "stencil depth-fail op"},
+    {GL_STENCIL_PASS_DEPTH_PASS, "stencil pass op"},
+    {GL_STENCIL_BACK_FUNC, "back stencil function"},
+    {GL_STENCIL_BACK_FAIL, "back stencil fail op"},
+    {GL_STENCIL_BACK_PASS_DEPTH_FAIL, "back stencil depth-fail op"},
+    {GL_STENCIL_BACK_PASS_DEPTH_PASS, "back stencil pass op"},
+    {GL_DRAW_BUFFER0, "the bound framebuffer's draw buffer 0"},
+    {GL_READ_BUFFER, "the bound framebuffer's read buffer"},
+};
+
+// Float state, compared exactly.
+struct FloatState {
+    GLenum query;
+    int count;
+    const char* name;
+};
+
+constexpr FloatState kFloatStates[] = {
+    {GL_COLOR_CLEAR_VALUE, 4, "clear colour"},
+    {GL_DEPTH_CLEAR_VALUE, 1, "depth clear value"},
+    {GL_BLEND_COLOR, 4, "blend colour"},
+    {GL_DEPTH_RANGE, 2, "depth range"},
+    {GL_POLYGON_OFFSET_FACTOR, 1, "polygon offset factor"},
+    {GL_POLYGON_OFFSET_UNITS, 1, "polygon offset units"},
+    {GL_LINE_WIDTH, 1, "line width"},
+    {GL_POINT_SIZE, 1, "point size"},
+};
+
+// Queries the plugin's timers could leave running.
+constexpr EnumState kQueryTargets[] = {
+    {GL_TIME_ELAPSED, "GL_TIME_ELAPSED"},
+    {GL_SAMPLES_PASSED, "GL_SAMPLES_PASSED"},
+    {GL_ANY_SAMPLES_PASSED, "GL_ANY_SAMPLES_PASSED"},
+    {GL_PRIMITIVES_GENERATED, "GL_PRIMITIVES_GENERATED"},
 };
 
 std::string EnumName(GLint value)
@@ -99,6 +191,16 @@ std::string EnumName(GLint value)
     case GL_POINT: return "GL_POINT";
     case GL_CCW: return "GL_CCW";
     case GL_CW: return "GL_CW";
+    case GL_BACK: return "GL_BACK";
+    case GL_FRONT: return "GL_FRONT";
+    case GL_FRONT_AND_BACK: return "GL_FRONT_AND_BACK";
+    case GL_KEEP: return "GL_KEEP";
+    case GL_REPLACE: return "GL_REPLACE";
+    case GL_INCR: return "GL_INCR";
+    case GL_DECR: return "GL_DECR";
+    case GL_INVERT: return "GL_INVERT";
+    case GL_COPY: return "GL_COPY";
+    case GL_COLOR_ATTACHMENT0: return "GL_COLOR_ATTACHMENT0";
     default: break;
     }
     char text[16];
@@ -119,6 +221,14 @@ std::string FormatValues(const GLStateSnapshot::Entry& entry)
         case Format::TextureUnit: text += "GL_TEXTURE" + std::to_string(v - GL_TEXTURE0); break;
         case Format::Flag: text += v != 0 ? "enabled" : "disabled"; break;
         case Format::Enum: text += EnumName(v); break;
+        case Format::Float: {
+            float f = 0.0f;
+            std::memcpy(&f, &v, sizeof f);
+            char number[32];
+            std::snprintf(number, sizeof number, "%g", static_cast<double>(f));
+            text += number;
+            break;
+        }
         }
     }
     return text;
@@ -153,6 +263,8 @@ GLStateSnapshot GLStateSnapshot::Capture()
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         for (const TextureTarget& t : kTextureTargets)
             add("texture unit " + std::to_string(unit) + ": " + t.name + " binding", Format::Integer, {GetInteger(t.binding)});
+        add("texture unit " + std::to_string(unit) + ": sampler binding", Format::Integer,
+            {GetInteger(GL_SAMPLER_BINDING)});
     }
     if (activeUnit != 0)
         glActiveTexture(static_cast<GLenum>(activeUnit));
@@ -164,6 +276,23 @@ GLStateSnapshot GLStateSnapshot::Capture()
         add(c.name, Format::Flag, {glIsEnabled(c.cap) == GL_TRUE ? 1 : 0});
     for (const EnumState& e : kEnumStates)
         add(e.name, Format::Enum, {GetInteger(e.query)});
+    for (const IntegerState& i : kIntegerStates)
+        add(i.name, Format::Integer, {GetInteger(i.query)});
+    for (const FloatState& f : kFloatStates) {
+        GLfloat values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glGetFloatv(f.query, values);
+        std::vector<GLint> bits(static_cast<std::size_t>(f.count));
+        std::memcpy(bits.data(), values, bits.size() * sizeof(GLint));
+        add(f.name, Format::Float, bits);
+    }
+    GLint scissor[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    add("scissor box", Format::Integer, {scissor[0], scissor[1], scissor[2], scissor[3]});
+    for (const EnumState& q : kQueryTargets) {
+        GLint active = 0;
+        glGetQueryiv(q.query, GL_CURRENT_QUERY, &active);
+        add(std::string("active ") + q.name + " query", Format::Integer, {active});
+    }
 
     GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
@@ -198,19 +327,50 @@ void ResetHostGLState(GLuint framebuffer, GLint width, GLint height)
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         for (const TextureTarget& t : kTextureTargets)
             glBindTexture(t.target, 0);
+        glBindSampler(static_cast<GLuint>(unit), 0);
     }
     glBindVertexArray(0);
     for (const BufferTarget& b : kBufferTargets)
         glBindBuffer(b.target, 0);
     for (const Capability& c : kCapabilities)
-        glDisable(c.cap);
+        c.byDefault ? glEnable(c.cap) : glDisable(c.cap);
     glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
     glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glLogicOp(GL_COPY);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glBlendColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glDepthRange(0.0, 1.0);
+    glPolygonOffset(0.0f, 0.0f);
+    glLineWidth(1.0f);
+    glPointSize(1.0f);
+    glScissor(0, 0, width, height);
+    glStencilFunc(GL_ALWAYS, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(~0u);
+    for (GLenum store : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_IMAGE_HEIGHT,
+                         GL_PACK_SKIP_IMAGES, GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_UNPACK_ROW_LENGTH,
+                         GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES,
+                         GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST})
+        glPixelStorei(store, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
+    // A query someone left running would make the next one begun fail.
+    for (const EnumState& q : kQueryTargets) {
+        GLint active = 0;
+        glGetQueryiv(q.query, GL_CURRENT_QUERY, &active);
+        if (active != 0)
+            glEndQuery(q.query);
+    }
 }
 
 std::string GLErrorName(GLenum code)

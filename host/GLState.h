@@ -20,7 +20,7 @@ public:
     // `before`, e.g. "texture unit 5: GL_TEXTURE_2D binding 7, expected 0".
     std::vector<std::string> Differences(const GLStateSnapshot& before) const;
 
-    enum class Format { Integer, TextureUnit, Flag, Enum };
+    enum class Format { Integer, TextureUnit, Flag, Enum, Float }; // Float: the bits of a GLfloat
     struct Entry {
         std::string name;
         Format format;

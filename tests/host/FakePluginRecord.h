@@ -52,5 +52,15 @@ enum FakeLeak {
     kLeakUnpackBuffer,
     kLeakBlendFunc,
     kLeakGLError,
+    kLeakClearColour,
+    kLeakColourMask,
+    kLeakScissorBox,
+    kLeakStencilFunc,
+    kLeakPackAlignment,
+    kLeakUnpackRowLength,
+    kLeakSampler,
+    kLeakBlendColour,
+    kLeakDither,
+    kLeakRunningQuery,
     kLeakCount
 };

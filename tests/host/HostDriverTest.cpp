@@ -278,6 +278,16 @@ TEST_F(HostDriverTest, StrictCheckNamesEveryKindOfLeakAndTheHostRecovers)
         {kLeakUnpackBuffer, "GL_PIXEL_UNPACK_BUFFER binding "},
         {kLeakBlendFunc, "blend source RGB factor GL_SRC_ALPHA, expected GL_ONE"},
         {kLeakGLError, "pending GL_INVALID_ENUM, expected no GL error"},
+        {kLeakClearColour, "clear colour 1 0 1 1, expected 0 0 0 0"},
+        {kLeakColourMask, "colour write mask 1 1 1 0, expected 1 1 1 1"},
+        {kLeakScissorBox, "scissor box 1 2 3 4, expected 0 0 64 48"},
+        {kLeakStencilFunc, "stencil function GL_EQUAL, expected GL_ALWAYS"},
+        {kLeakPackAlignment, "pack alignment 1, expected 4"},
+        {kLeakUnpackRowLength, "unpack row length 7, expected 0"},
+        {kLeakSampler, "texture unit 2: sampler binding "},
+        {kLeakBlendColour, "blend colour 0.25 0.5 0.75 1, expected 0 0 0 0"},
+        {kLeakDither, "GL_DITHER disabled, expected enabled"},
+        {kLeakRunningQuery, "active GL_TIME_ELAPSED query "},
     };
     Instantiate();
     for (const Case& c : cases) {

@@ -42,7 +42,8 @@ const ParameterSpec kParameters[kFakeParameterCount] = {
 const char* const kModeLabels[] = {"Solid", "Pass Through", "Fail"};
 const char* const kLeakLabels[kLeakCount] = {"None", "Texture Unit 5", "Program", "Framebuffer 0",
     "Read Framebuffer 0", "Viewport", "Active Texture", "Vertex Array", "Array Buffer", "Blend", "Depth Test",
-    "Cull Face", "Scissor", "Unpack Buffer", "Blend Func", "GL Error"};
+    "Cull Face", "Scissor", "Unpack Buffer", "Blend Func", "GL Error", "Clear Colour", "Colour Mask", "Scissor Box",
+    "Stencil Func", "Pack Alignment", "Unpack Row Length", "Sampler", "Blend Colour", "Dither", "Running Query"};
 
 const char* const kVertexShader = R"(#version 410 core
 void main()
@@ -80,6 +81,8 @@ struct Instance {
     GLuint vertexArray = 0;
     GLuint buffer = 0;
     GLuint texture = 0;
+    GLuint sampler = 0;
+    GLuint query = 0;
 };
 
 FFMixed UInt(FFUInt32 value)
@@ -148,6 +151,8 @@ bool InitGL(Instance& in)
     glGenVertexArrays(1, &in.vertexArray);
     glGenBuffers(1, &in.buffer);
     glGenTextures(1, &in.texture);
+    glGenSamplers(1, &in.sampler);
+    glGenQueries(1, &in.query);
     return linked == GL_TRUE;
 }
 
@@ -161,7 +166,16 @@ void ReleaseGL(Instance& in)
         glDeleteBuffers(1, &in.buffer);
     if (in.texture != 0)
         glDeleteTextures(1, &in.texture);
-    in.program = in.vertexArray = in.buffer = in.texture = 0;
+    if (in.sampler != 0)
+        glDeleteSamplers(1, &in.sampler);
+    if (in.query != 0) {
+        GLint running = 0;
+        glGetQueryiv(GL_TIME_ELAPSED, GL_CURRENT_QUERY, &running);
+        if (running == static_cast<GLint>(in.query))
+            glEndQuery(GL_TIME_ELAPSED);
+        glDeleteQueries(1, &in.query);
+    }
+    in.program = in.vertexArray = in.buffer = in.texture = in.sampler = in.query = 0;
 }
 
 void Leak(const Instance& in, int kind)
@@ -186,6 +200,16 @@ void Leak(const Instance& in, int kind)
     case kLeakUnpackBuffer: glBindBuffer(GL_PIXEL_UNPACK_BUFFER, in.buffer); break;
     case kLeakBlendFunc: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
     case kLeakGLError: glEnable(0xFFFF); break;
+    case kLeakClearColour: glClearColor(1.0f, 0.0f, 1.0f, 1.0f); break;
+    case kLeakColourMask: glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); break;
+    case kLeakScissorBox: glScissor(1, 2, 3, 4); break;
+    case kLeakStencilFunc: glStencilFunc(GL_EQUAL, 1, 0xFF); break;
+    case kLeakPackAlignment: glPixelStorei(GL_PACK_ALIGNMENT, 1); break;
+    case kLeakUnpackRowLength: glPixelStorei(GL_UNPACK_ROW_LENGTH, 7); break;
+    case kLeakSampler: glBindSampler(2, in.sampler); break;
+    case kLeakBlendColour: glBlendColor(0.25f, 0.5f, 0.75f, 1.0f); break;
+    case kLeakDither: glDisable(GL_DITHER); break;
+    case kLeakRunningQuery: glBeginQuery(GL_TIME_ELAPSED, in.query); break;
     default: break;
     }
 }
