@@ -174,9 +174,14 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
     const vyx::TileGrid tiles = vyx::TileGridFor(size);
     if (!Recreate(inputStableTileTarget, tiles.columns, tiles.rows, GL_RGBA8))
         return false;
+    // The reveal's trail fades by a few thousandths a frame at high frame
+    // rates: in eight bits that rounds back to where it was and the trail
+    // stays for ever, and a half float store that truncates fades it faster
+    // the more frames there are. It is kept in one full float channel (the
+    // same four bytes); only the trail is read from it.
     if (motionRevealEnabled) {
         for (ffglqs::RenderTarget& target : revealTargets) {
-            if (!Recreate(target, size.width, size.height, GL_RGBA8))
+            if (!Recreate(target, size.width, size.height, GL_R32F))
                 return false;
             ClearToZero(target);
         }

@@ -15,6 +15,7 @@ uniform float decay;       // part of the trail kept this frame
 uniform float warm;        // 0 until both stabilised frames are real
 
 const vec3 kLumaWeights = vec3( 0.299, 0.587, 0.114 );
+const float kTrailEnd = 0.02;
 
 float changed( vec2 q )
 {
@@ -39,5 +40,11 @@ void main()
 	                     texture( histTex, uv - vec2( 0.0, 2.0 * texel.y ) ).r );
 	// While the pair fills after a restart the old trail is stale (the
 	// reveal may have been off for minutes): it reports no motion either.
-	fragColor = vec4( max( raw, hb * decay * warm ), raw, 0.0, 1.0 );
+	float kept = hb * decay * warm;
+	// Below the reveal's threshold (the wrapper shows nothing under 0.02)
+	// the trail ends, so every trail reaches exactly 0; the frame driver
+	// stores it in full float, so the fade above it neither stalls on a
+	// rounding step nor runs faster at a higher frame rate.
+	kept = kept < kTrailEnd ? 0.0 : kept;
+	fragColor = vec4( max( raw, kept ), raw, 0.0, 1.0 );
 }

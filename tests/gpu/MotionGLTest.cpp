@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -460,6 +461,47 @@ TEST_F(MotionGLTest, TheRevealTrailBlursFiveTapsAndFades)
     const Picture uniform = RevealPicture(Mask(0.5f, 0));
     ExpectPicturesNear(DrawReveal(PrepareReveal(still, still, uniform)),
                        RevealPicture(Mask(0.46f, 0)), kTolerance);
+}
+
+// A trail left where something moved fades by Motion_Decay per 1/60 s at
+// any frame rate, and ends: at exactly 0 once it is below the 0.02 the
+// wrapper starts showing it at. Stored in eight bits, a fade of under half a
+// step a frame rounded back and the trail stuck (at 49/255 at 60 frames a
+// second with Motion_Decay 0.99, at 99/255 at 120). The pair is one full
+// float channel, as the frame driver makes it.
+TEST_F(MotionGLTest, EveryTrailFadesOnItsCurveToExactlyZeroAtAnyFrameRate)
+{
+    const Picture still = RevealPicture(Grey(0.3f));
+    for (const double fps : {60.0, 120.0, 240.0}) {
+        SCOPED_TRACE(fps);
+        ffglqs::RenderTarget pair[2];
+        for (ffglqs::RenderTarget& target : pair)
+            ASSERT_TRUE(target.Create(kRevealWidth, kRevealHeight, GL_R32F));
+        vyx::RevealInputs inputs = PrepareReveal(still, still, RevealPicture({}));
+        inputs.decay = vyx::MotionDecay(0.99f, static_cast<float>(1.0 / fps));
+        // Where a large movement just ended: the whole trail at 1.
+        Clear(pair[0], {1.0f, 0.0f, 0.0f, 1.0f});
+        int current = 0;
+        for (int frame = 1; frame <= static_cast<int>(8.0 * fps); ++frame) {
+            inputs.history = pair[current].Texture();
+            vyx::DrawReveal(revealProgram, quad, pair[current ^ 1], inputs);
+            current ^= 1;
+            if (frame % static_cast<int>(fps / 4.0) != 0)
+                continue;
+            const Picture trail = ReadBack(pair[current]);
+            const double seconds = frame / fps;
+            const double curve = std::pow(0.99, 60.0 * seconds);
+            for (const Rgba& t : trail.texels) {
+                if (curve > 0.025) {
+                    ASSERT_NEAR(t.r, curve, 0.001 * curve) << "after " << seconds << " s";
+                } else if (curve < 0.0195) {
+                    ASSERT_EQ(t.r, 0.0f) << "after " << seconds << " s";
+                }
+            }
+        }
+        for (ffglqs::RenderTarget& target : pair)
+            target.Release();
+    }
 }
 
 // Until both stabilised frames are real the reveal shows nothing, neither
