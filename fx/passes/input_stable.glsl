@@ -18,7 +18,11 @@ void main()
 	vec4 c = fxCleanPM( texture( inputTexture, i_uv ) );
 	vec4 p = texture( prevTex, i_uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
-	float alpha = warm > 0.5 ? mix( p.a, c.a, k ) : c.a;
+	// At least one 8-bit step toward the input a frame: a smaller step
+	// rounds back in the 8-bit store, and a faint ghost would stay for ever.
+	float gap = c.a - p.a;
+	float moved = min( abs( gap ), max( abs( gap ) * k, 1.0 / 255.0 ) );
+	float alpha = warm > 0.5 ? p.a + sign( gap ) * moved : c.a;
 
 	// A pixel that fades out keeps the colour it had while it was visible:
 	// below 0.02 the input's own colour is mostly rounding.

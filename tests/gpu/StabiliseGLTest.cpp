@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -203,10 +205,10 @@ const InputCase kInputCases[] = {
      0.0f, {0.3f, 0.15f, 0.6f, 0.6f}},
     {"step_up_is_taken_at_once", Grey(0.5f), {0, 0, 0, 0}, 0.28f, 1.0f, Grey(0.5f)},
     {"step_down_is_taken_at_once", {0, 0, 0, 0}, Grey(0.5f), 0.28f, 1.0f, {0, 0, 0, 0}},
-    // With amin 0 the band's edges show: 0.1 keeps the old alpha, 0.45
-    // takes the new one, half-way moves half.
-    {"band_bottom_keeps_the_old_alpha", Grey(0.5f, 0.4f), Grey(0.5f, 0.3f), 0.0f, 1.0f,
-     Grey(0.5f, 0.3f)},
+    // With amin 0 the band's edges show: 0.1 moves only the least step of
+    // 1/255, 0.45 takes the new alpha, half-way moves half.
+    {"band_bottom_moves_one_step", Grey(0.5f, 0.4f), Grey(0.5f, 0.3f), 0.0f, 1.0f,
+     Grey(0.5f, 0.3f + 1.0f / 255.0f)},
     {"band_middle_moves_half", Grey(0.5f, 0.475f), Grey(0.5f, 0.2f), 0.0f, 1.0f,
      Grey(0.5f, 0.3375f)},
     {"band_top_takes_the_new_alpha", Grey(0.5f, 0.45f), Grey(0.5f, 0.9f), 0.0f, 1.0f,
@@ -231,10 +233,14 @@ const InputCase kInputCases[] = {
      0.28f, 1.0f, Premultiplied(0, 1, 0, 0.02f)},
     {"alpha_above_0_02_keeps_its_own_colour", Premultiplied(1, 0, 0, 0.021f),
      Premultiplied(0, 1, 0, 0.5f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.021f)},
+    // Below a step of 1/255 (0.28 of the gap here) the least step is taken,
+    // so a faint alpha never stalls short of the input.
     {"nothing_visible_gives_black", Premultiplied(1, 1, 1, 0.01f), Premultiplied(1, 1, 1, 0.001f),
-     0.28f, 1.0f, {0, 0, 0, 0.00352f}},
+     0.28f, 1.0f, {0, 0, 0, 0.001f + 1.0f / 255.0f}},
     {"barely_visible_previous_gives_its_colour", Premultiplied(0, 1, 0, 0.01f),
-     Premultiplied(1, 0, 0, 0.002f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.00424f)},
+     Premultiplied(1, 0, 0, 0.002f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.002f + 1.0f / 255.0f)},
+    {"a_gap_under_one_step_closes_at_once", Grey(0.5f, 0.5f), Grey(0.5f, 0.5f + 0.5f / 255.0f), 0.28f, 1.0f,
+     Grey(0.5f, 0.5f)},
     {"fully_transparent_gives_black", {0, 0, 0, 0}, {0, 0, 0, 0}, 0.28f, 1.0f, {0, 0, 0, 0}},
     // An input colour above alpha (straight 1.8, 0.6, 0.2) is clamped to
     // valid premultiplied colour, as is one carried over from before.
@@ -252,6 +258,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputStableUniformTest, testing::ValuesIn(kInput
 // The first frames after a restart must be the input's alpha exactly, not
 // nearly: they fill the pair that later frames blend with. Uniform
 // pictures, so no read takes in a trace of a neighbour.
+// A soft-edged subject that vanishes leaves nothing behind: with the
+// strongest smoothing (Edge_Smooth 1) the stabilised copy, kept in eight
+// bits as the frame driver keeps it, is exactly transparent within two
+// seconds at any frame rate. A step toward the input smaller than half an
+// eight-bit level used to round back, which left the soft edge's ghost at
+// 1.6 % (60 frames a second) to 3.5 % (120) alpha for ever.
+TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
+{
+    constexpr int kSide = 32;
+    Picture disc(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const float d = std::hypot(x + 0.5f - 16.0f, y + 0.5f - 16.0f);
+            disc.At(x, y) = Grey(0.7f, std::clamp((12.0f - d) / 8.0f, 0.0f, 1.0f));
+        }
+    const Picture gone(kSide, kSide);
+    for (const double fps : {60.0, 120.0, 240.0}) {
+        SCOPED_TRACE(fps);
+        const float amin = vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps));
+        ffglqs::RenderTarget pair[2];
+        for (ffglqs::RenderTarget& target : pair)
+            ASSERT_TRUE(target.Create(kSide, kSide, GL_RGBA8));
+        Fill(current, disc);
+        int index = 0;
+        auto frame = [&](float warm) {
+            vyx::InputStableInputs inputs;
+            inputs.inputTexture = current.Texture();
+            inputs.previous = pair[index].Texture();
+            inputs.amin = amin;
+            inputs.warm = warm;
+            vyx::DrawInputStable(inputProgram, quad, pair[index ^ 1], inputs);
+            index ^= 1;
+        };
+        frame(0.0f);
+        for (int k = 0; k < static_cast<int>(fps); ++k)
+            frame(1.0f);
+        Fill(current, gone);
+        for (int k = 0; k < static_cast<int>(2.0 * fps); ++k)
+            frame(1.0f);
+        const Picture left = ReadBack(pair[index]);
+        float largest = 0.0f;
+        for (const Rgba& t : left.texels)
+            largest = std::max({largest, t.r, t.g, t.b, t.a});
+        EXPECT_EQ(largest, 0.0f) << "two seconds after the subject vanished";
+        for (ffglqs::RenderTarget& target : pair)
+            target.Release();
+    }
+}
+
 TEST_F(StabiliseGLTest, WarmUpPassesTheInputAlphaExactly)
 {
     const float alphas[] = {0.0f, 0.01f, 0.02f, 0.1f, 0.37f, 0.6f, 0.9999f, 1.0f};

@@ -497,6 +497,99 @@ TEST_F(OrvaneLookTest, AutoMaterialThrowsPiecesOffTheMovingSubject)
     EXPECT_GT(far(1.0f), 20) << "\"Auto\" throws sparks off the outline";
 }
 
+// A soft disc of radius 6, premultiplied light grey, centred at x in a
+// strip 480 x 16 (the analysis field is then as small as it gets, 480 x 16,
+// cheap to run for thousands of frames).
+constexpr int kStripWidth = 480;
+constexpr int kStripHeight = 16;
+
+Image StripDisc(float x)
+{
+    return DiscAt(kStripWidth, kStripHeight, x, 8.0f, 6.0f);
+}
+
+struct LongShow {
+    HostDriver host;
+    double fps = 60.0;
+    int frame = 0;
+
+    LongShow(double rate, const std::map<std::string, float>& settings) : fps(rate)
+    {
+        std::string error;
+        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+        EXPECT_TRUE(host.Instantiate(kStripWidth, kStripHeight).Ok());
+        for (const auto& [name, value] : settings)
+            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+    }
+    ~LongShow() { host.Close(); }
+
+    // The output is read back only when asked for.
+    Image Next(const Image& input, bool read = true)
+    {
+        FrameRequest request;
+        request.input = &input;
+        request.time = frame++ / fps;
+        Image out;
+        const CallReport report = host.ProcessFrame(request, read ? &out : nullptr);
+        EXPECT_TRUE(report.Ok()) << report.Message();
+        return out;
+    }
+};
+
+// With the strongest edge smoothing, a soft subject that vanishes leaves
+// nothing behind: two seconds later the output is exactly transparent, at
+// 60 and at 120 frames a second. The stabilised alpha used to stop short of
+// the input and kept the soft edge's ghost for ever.
+TEST(OrvaneLongShowTest, AVanishedSubjectLeavesNothingBehind)
+{
+    ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
+    for (const double fps : {60.0, 120.0}) {
+        LongShow show(fps, {{"Edge_Smooth", 1.0f}});
+        const Image subject = StripDisc(240.0f);
+        const Image nothing(kStripWidth, kStripHeight);
+        for (int k = 0; k < static_cast<int>(fps); ++k)
+            show.Next(subject, false);
+        for (int k = 1; k < static_cast<int>(2.0 * fps); ++k)
+            show.Next(nothing, false);
+        const Image out = show.Next(nothing);
+        int left = 0;
+        for (std::uint8_t value : out.rgba)
+            left += value != 0 ? 1 : 0;
+        EXPECT_EQ(left, 0) << "channels not transparent black at " << fps << " frames a second";
+    }
+}
+
+// In Motion mode with the longest trail (Motion_Decay 0.99), a subject that
+// moves and then stands still comes back exactly as it went in once its
+// trail has faded, at 60, 120 and 240 frames a second. The trail used to
+// stick at a level where the effect still showed (about 0.29 of it at 60
+// frames a second, 0.86 at 120). Only the faintest pixels may differ, by up
+// to their own alpha: the stabilised input gives a pixel below 2 % alpha the
+// colour it had when it was visible.
+TEST(OrvaneLongShowTest, AMotionTrailEndsAndTheStillSubjectComesBack)
+{
+    ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
+    for (const double fps : {60.0, 120.0, 240.0}) {
+        LongShow show(fps, {{"Motion_Mode", 1.0f}, {"Motion", 1.0f}, {"Motion_Decay", 0.99f}});
+        const int moving = static_cast<int>(0.5 * fps);
+        // 120 pixels a second for half a second, then still for 8 seconds:
+        // the trail's curve takes about 6.5 seconds to reach 0.02.
+        for (int k = 0; k < moving; ++k)
+            show.Next(StripDisc(160.0f + 120.0f * static_cast<float>(k / fps)), false);
+        const Image input = StripDisc(160.0f + 120.0f * static_cast<float>(moving / fps));
+        for (int k = 0; k < static_cast<int>(8.0 * fps); ++k)
+            show.Next(input, false);
+        const Image out = show.Next(input);
+        for (size_t i = 0; i < input.rgba.size(); i += 4) {
+            const int alpha = input.rgba[i + 3];
+            const int allowed = alpha <= 5 ? std::max(1, alpha) : 1;
+            for (size_t c = 0; c < 4; ++c)
+                ASSERT_LE(std::abs(int(input.rgba[i + c]) - int(out.rgba[i + c])), c == 3 ? 1 : allowed)
+                    << fps << " frames a second, pixel " << i / 4 << " channel " << c;
+        }
+    }
+}
+
 } // namespace
 
 // An opaque dark green picture with one 3 x 3 white speck, luma-keyed: the
