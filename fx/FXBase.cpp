@@ -67,6 +67,8 @@ void FXBase::ReleasePasses()
         program->Release();
     for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
         program.Release();
+    for (ffglqs::ShaderProgram& program : debrisPlainPrograms)
+        program.Release();
     vyx::ReleaseMaskFieldPrograms(maskFieldPrograms);
     vyx::ReleasePhysicsPrograms(physicsPrograms);
     vyx::ReleaseInertiaFieldPrograms(inertiaFieldPrograms);

@@ -142,6 +142,8 @@ private:
     void ChooseOutputRoute(FrameState& state);
     void SetMainPassUniforms(const FrameState& state);
     void RestoreViewport(const FrameState& state) const;
+    void DrawToHost(const ffglqs::RenderTarget& source) const;
+    const ffglqs::ShaderProgram* PlainDebrisProgram(int shape);
     bool FieldSetExists() const;
 
     // Setup results.
@@ -232,6 +234,7 @@ private:
     // in one variant per shape; a tile list keeps its cost near the pieces.
     ffglqs::ShaderProgram debrisSimProgram;
     ffglqs::ShaderProgram debrisDrawPrograms[9];
+    ffglqs::ShaderProgram debrisPlainPrograms[9]; // without the tile list, made when first needed
     ffglqs::RenderTarget captureTarget;
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];

@@ -5,6 +5,8 @@
 
 #include "fx/FXBase.h"
 
+#include "fx/passes/FixedPass.h"
+
 #include "fx/physics/DebrisMaterials.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/DebrisSimPass.h"
@@ -53,10 +55,29 @@ void FXBase::RunDebrisSection(const FrameState& state)
 
     const int width = state.viewport[2];
     const int height = state.viewport[3];
+    const ffglqs::ShaderProgram* render = &debrisDrawPrograms[vyx::DebrisShapeVariant(material)];
     if (EnsureDebrisTileTarget(width, height)) {
         vyx::DrawDebrisTiles(debrisTileProgram, Quad(), debrisTileTarget, width, height, picture);
         picture.tiles = debrisTileTarget.Texture();
+    } else {
+        render = PlainDebrisProgram(vyx::DebrisShapeVariant(material));
     }
     RestoreViewport(state);
-    vyx::DrawDebrisRender(debrisDrawPrograms[vyx::DebrisShapeVariant(material)], Quad(), width, height, picture);
+    if (render == nullptr) {
+        DrawToHost(captureTarget); // the effect alone, cleanly
+        return;
+    }
+    vyx::DrawDebrisRender(*render, Quad(), width, height, picture);
+}
+
+// The render pass finds its pieces through the tile list; without one
+// (its target could not be made) it would find none, or a wrong one. This
+// variant loops over every piece instead: slower, the same picture. It is
+// compiled the first time it is needed; null when that fails.
+const ffglqs::ShaderProgram* FXBase::PlainDebrisProgram(int shape)
+{
+    ffglqs::ShaderProgram& program = debrisPlainPrograms[shape];
+    if (!program.IsReady() && !vyx::CompileFixedPass(program, vyx::DebrisRenderSource(shape, false)))
+        return nullptr;
+    return &program;
 }

@@ -269,9 +269,15 @@ void FXBase::RunBlitSection(const FrameState& state)
     if (state.route != OutputRoute::Scaled)
         return;
     RestoreViewport(state);
+    DrawToHost(scaledTarget);
+}
+
+// `source` over the whole viewport of the bound (host's) framebuffer.
+void FXBase::DrawToHost(const ffglqs::RenderTarget& source) const
+{
     ffglqs::ScopedShaderBinding bindBlit(blitProgram.Handle());
     blitProgram.SetSampler("src", 0);
-    ffglqs::ScopedUnitTextureBinding source(0, scaledTarget.Texture());
+    ffglqs::ScopedUnitTextureBinding bindSource(0, source.Texture());
     Quad().Draw();
 }
 

@@ -5,10 +5,22 @@
 using namespace vyxgl;
 
 namespace ffglqs {
+namespace {
+
+RenderTarget::CreationVeto gVeto = nullptr;
+
+} // namespace
+
+void RenderTarget::SetCreationVeto(CreationVeto veto)
+{
+    gVeto = veto;
+}
 
 bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
 {
     if (framebuffer != 0 || newWidth <= 0 || newHeight <= 0)
+        return false;
+    if (gVeto != nullptr && gVeto(newWidth, newHeight, newFormat))
         return false;
     // A size beyond the driver's limit would leave GL_INVALID_VALUE for the
     // host, and some drivers fall over trying: refused before asking.

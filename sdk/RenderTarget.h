@@ -23,6 +23,12 @@ public:
     GLuint Framebuffer() const { return framebuffer; }
     GLuint Texture() const { return texture; }
 
+    // A test's stand-in for a driver that runs out of memory: while set,
+    // Create fails for every size and format the veto says yes to, as an
+    // allocation that failed. The plugin never sets it.
+    using CreationVeto = bool (*)(int width, int height, GLenum internalFormat);
+    static void SetCreationVeto(CreationVeto veto);
+
 private:
     int width = 0;
     int height = 0;

@@ -3,7 +3,10 @@
 // the blit, that switching debris off freezes the pieces, and that a new GL
 // context starts an empty scene.
 
+#include "effects/orvane/Qiro_Orvane.h"
 #include "fx/FXBase.h"
+#include "fx/physics/DebrisRenderPass.h"
+#include "host/TestSubject.h"
 #include "sdk/PluginMain.h"
 #include "tests/gpu/EffectHarness.h"
 #include "tests/gpu/GLTestContext.h"
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -167,6 +171,48 @@ TEST_F(DebrisFrameTest, OffFreezesTheSceneAndANewContextEmptiesIt)
     const std::vector<float> fresh = CurrentPositions();
     for (float value : fresh)
         ASSERT_EQ(value, 0.0f) << "a new context starts with every piece dead";
+}
+
+// When the debris tile list cannot be made (the driver is out of memory),
+// the pieces still show, just as with the list: the render pass without
+// its list found no piece, or a wrong one, and the pieces vanished.
+TEST(DebrisFallbackTest, WithoutItsTileListThePiecesStillShow)
+{
+    constexpr int kW = 320;
+    constexpr int kH = 180;
+    setenv("VYX_CLOCK_STEP", "0.0333333333", 1); // both instances' clocks agree
+    auto render = [](float material, bool refuseTiles) {
+        static bool refusing = false;
+        refusing = refuseTiles;
+        ffglqs::RenderTarget::SetCreationVeto([](int width, int height, GLenum format) {
+            return refusing && format == GL_RGBA32F && width == vyx::DebrisTileCount(kW) &&
+                   height == vyx::DebrisTileCount(kH);
+        });
+        EffectHarness harness;
+        Qiro_Orvane effect;
+        EXPECT_TRUE(harness.Create(kW, kH));
+        EXPECT_EQ(vyx::SetUpInstance(effect, {0, 0, kW, kH}), FF_SUCCESS);
+        ffglqs::ParameterRegistry& params = effect.Parameters();
+        params.SetValue(params.IndexOf("Material"), material);
+        params.SetValue(params.IndexOf("Debris"), 1.0f);
+        for (int frame = 0; frame < 12; ++frame) {
+            const vyx::host::Image input = vyx::host::RenderTestSubject(frame, kW, kH, 30.0);
+            harness.SetInput(input.rgba, kW, kH);
+            EXPECT_EQ(harness.Process(effect, frame / 30.0), FF_SUCCESS);
+        }
+        std::vector<std::uint8_t> out = harness.ReadOutput();
+        effect.DeInitGL();
+        harness.Release();
+        ffglqs::RenderTarget::SetCreationVeto(nullptr);
+        return out;
+    };
+    const std::vector<std::uint8_t> alone = render(0.0f, false);
+    const std::vector<std::uint8_t> listed = render(1.0f, false);
+    EXPECT_NE(listed, alone) << "the frame shows pieces";
+    // Both render loops visit the same pieces in the same order.
+    EXPECT_EQ(render(1.0f, true), listed);
+    EXPECT_EQ(vyxgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    unsetenv("VYX_CLOCK_STEP");
 }
 
 } // namespace
