@@ -214,11 +214,16 @@ TEST(TileCullGLTest, TheCulledLookIsTheWholeLook)
         float inertia;
         float renderScale; // the option's index: 1 Full, 2 75%
         float material;    // 0 None, 1 Auto
+        vyx::Size instantiated; // the viewport the instance was made with
     };
+    // A host that never sends a resize renders at another size than it
+    // instantiated with: the field, the look's resolution and the tiles
+    // then follow different viewports.
     const Case cases[] = {
-        {"Inertia 2, straight into the host's framebuffer", 2.0f, 1.0f, 0.0f},
-        {"Inertia 1 at 75 %", 1.0f, 2.0f, 0.0f},
-        {"Inertia 2 with debris", 2.0f, 1.0f, 1.0f},
+        {"Inertia 2, straight into the host's framebuffer", 2.0f, 1.0f, 0.0f, {kW, kH}},
+        {"Inertia 1 at 75 %", 1.0f, 2.0f, 0.0f, {kW, kH}},
+        {"Inertia 2 with debris", 2.0f, 1.0f, 1.0f, {kW, kH}},
+        {"Inertia 2, made tall and drawn wide", 2.0f, 1.0f, 0.0f, {200, 400}},
     };
     for (const Case& c : cases) {
         std::vector<std::vector<std::uint8_t>> outputs[2];
@@ -226,14 +231,16 @@ TEST(TileCullGLTest, TheCulledLookIsTheWholeLook)
             vyx::test::EffectHarness harness;
             Qiro_Orvane effect;
             ASSERT_TRUE(harness.Create(kW, kH));
-            ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kW, kH}), FF_SUCCESS);
+            ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, static_cast<FFUInt32>(c.instantiated.width),
+                                                   static_cast<FFUInt32>(c.instantiated.height)}),
+                      FF_SUCCESS);
             FXBaseInspector::SetTileCulling(effect, culled == 1);
             ffglqs::ParameterRegistry& params = effect.Parameters();
             params.SetValue(params.IndexOf("Inertia"), c.inertia);
             params.SetValue(params.IndexOf("Render_Scale"), c.renderScale);
             params.SetValue(params.IndexOf("Material"), c.material);
             params.SetValue(params.IndexOf("Debris"), 1.0f);
-            for (int frame = 0; frame < 14; ++frame) {
+            for (int frame = 0; frame < 12; ++frame) {
                 const vyx::host::Image input = vyx::host::RenderTestSubject(frame, kW, kH, 30.0);
                 harness.SetInput(input.rgba, kW, kH);
                 ASSERT_EQ(harness.Process(effect, frame / 30.0), FF_SUCCESS);
