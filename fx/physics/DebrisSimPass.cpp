@@ -12,7 +12,14 @@ float AdvanceDebrisClock(float& particleClock, std::uint32_t& debrisFrame, float
 {
     particleClock = std::fmod(particleClock + frameDt, 4096.0f);
     ++debrisFrame;
-    return static_cast<float>(debrisFrame % 9973u) * 0.61803f + 1.0f;
+    // The seed stays in 1..2, where the hash multiplies it without losing
+    // a bit: a seed that grew with the frame count (to thousands) left the
+    // hash a handful of values per piece after half a minute. The golden
+    // ratio's multiples never repeat and spread evenly; in double they are
+    // exact enough for every frame of the 32-bit count.
+    const double golden = 0.6180339887498949;
+    const double step = static_cast<double>(debrisFrame) * golden;
+    return static_cast<float>(1.0 + (step - std::floor(step)));
 }
 
 bool CompileDebrisSimProgram(ffglqs::ShaderProgram& program)

@@ -16,7 +16,8 @@ constexpr int kDebrisPieces = 96;
 
 // Advances the particle clock (seconds, wrapped at 4096 so it keeps its
 // precision) by `frameDt` and the debris frame counter by one, once per frame
-// in which debris runs, and returns that frame's seed.
+// in which debris runs, and returns that frame's seed: a number in 1..2
+// that does not repeat within the counter's 2^32 frames.
 float AdvanceDebrisClock(float& particleClock, std::uint32_t& debrisFrame, float frameDt);
 
 struct DebrisSimInputs {

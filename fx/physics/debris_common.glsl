@@ -12,6 +12,21 @@ float h21( vec2 p )
 	return fract( p.x * p.y );
 }
 
+// Uniform in 0..1 for a pair of whole numbers, however large: a float hash
+// of a counter that grows (the flicker's 1/15 s steps over an hour) loses
+// its bits and repeats.
+float hashOfInts( uvec2 v )
+{
+	v = v * 1664525u + 1013904223u;
+	v.x += v.y * 1664525u;
+	v.y += v.x * 1664525u;
+	v ^= v >> 16u;
+	v.x += v.y * 1664525u;
+	v.y += v.x * 1664525u;
+	v ^= v >> 16u;
+	return float( ( v.x ^ v.y ) >> 8u ) * ( 1.0 / 16777216.0 );
+}
+
 struct Placement
 {
 	float persp;   // nearer is bigger

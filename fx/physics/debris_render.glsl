@@ -69,7 +69,7 @@ void addPiece( int i, Pixel px, inout Layers layers )
 		return;
 #if DEBRIS_SHAPE == 8
 	// Flickering pixels: about 18 % hidden in each 1/15 s.
-	if( h21( vec2( fi, floor( 15.0 * ptime ) ) ) < 0.18 )
+	if( hashOfInts( uvec2( uint( i ), uint( 15.0 * ptime ) ) ) < 0.18 )
 		return;
 #endif
 
@@ -174,11 +174,12 @@ void addPiece( int i, Pixel px, inout Layers layers )
 #elif DEBRIS_SHAPE == 6
 	// Sparks: a streak with a bright head, white, then orange, then red.
 	vec2 e = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
+	// Stretched along its flight as a drop is, and no further: stretched a
+	// second time the tail ran past the piece's reach and was cut off there.
 	vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
 	q.x /= 1.0 + mStretch * p.speed * 8.0 + blurLen;
-	float len = 1.0 + mStretch * p.speed * 14.0 + blurLen;
-	float along = clamp( q.x / len, -1.0, 0.3 );
-	m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x / len ) );
+	float along = clamp( q.x, -1.0, 0.3 );
+	m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x ) );
 	m *= mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
 	float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
 	vec3 hot = 1.8 * mix( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 );

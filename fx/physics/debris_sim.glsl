@@ -40,6 +40,15 @@ float h21( vec2 p )
 	return fract( p.x * p.y );
 }
 
+// The chance that a dead piece tries to be born this frame: stated per
+// 1/60 s and converted to the frame's time step, so pieces are thrown at
+// the same rate whatever the frame rate.
+float birthChance()
+{
+	float perSixtieth = min( amount * 0.6 * mSpawn, 0.95 );
+	return 1.0 - pow( 1.0 - perSixtieth, 60.0 * dt );
+}
+
 // The large blur's gradient: it points into the subject.
 vec2 bodyGradient( vec2 p )
 {
@@ -230,7 +239,7 @@ void main()
 	{
 		fly( q, fi );
 	}
-	else if( h21( vec2( fi, seed ) ) < min( amount * 0.6 * mSpawn, 0.95 ) )
+	else if( h21( vec2( fi, seed ) ) < birthChance() )
 	{
 		tryBirth( q, fi );
 	}

@@ -601,6 +601,48 @@ TEST_F(DebrisRenderGLTest, WithoutLivingPiecesTheOutputIsTheEffect)
     }
 }
 
+// A fast spark's streak fades out inside the piece's reach, the distance
+// past which nothing of a piece is drawn: along its direction of flight its
+// tail falls below 2 % of the head's alpha before the reach ends, at one and
+// at three picture heights a second. Stretched twice, the tail ran on past
+// the reach and was cut off there at nearly full brightness.
+TEST_F(DebrisRenderGLTest, AFastSparksStreakEndsWithinItsReach)
+{
+    constexpr int kW = 480;
+    constexpr int kH = 270;
+    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
+                                               std::end(vyx::kDebrisMaterialNames), std::string("Sparks")) -
+                                     std::begin(vyx::kDebrisMaterialNames));
+    ASSERT_LT(row, vyx::kDebrisMaterialCount);
+    SetMaterial(row);
+    SetEffect(Bytes(kW, kH)); // transparent: the spark shows by its glow
+    const double aspect = static_cast<double>(kW) / kH;
+    for (const float speed : {1.0f, 3.0f}) { // picture heights a second
+        SCOPED_TRACE(speed);
+        Scene scene(kPieces, Dead());
+        Piece spark = At(kW * 0.75f, kH * 0.5f, kW, kH, 0.012f, 0.0f);
+        spark.s0.b = speed / static_cast<float>(aspect); // flying right
+        scene[7] = spark;
+        SetScene(scene);
+        DrawRender(kW, kH, false, GL_RGBA32F);
+        const Picture out = ReadBack(output);
+        const Placement place = Place(spark, aspect, inputs.material);
+        const int centreX = static_cast<int>(std::floor(place.cx * kH));
+        const int y = static_cast<int>(std::floor(place.cy * kH));
+        float head = 0.0f;
+        for (int x = 0; x < kW; ++x)
+            head = std::max(head, out.At(x, y).a);
+        ASSERT_GT(head, 0.5f);
+        // The farthest pixel behind the head that still holds 2 % of it.
+        double tail = 0.0;
+        for (int x = centreX; x >= 0; --x)
+            if (out.At(x, y).a >= 0.02f * head)
+                tail = place.cx * kH - (x + 0.5);
+        EXPECT_GT(tail, 2.0 * place.size * kH) << "the streak runs behind the head";
+        EXPECT_LT(tail, place.reach * kH - 1.0) << "the streak is cut at the reach (" << place.reach * kH << " px)";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // In float the output is valid premultiplied colour everywhere, for every
 // shape, whatever the glows and the drops' own light add; over a

@@ -254,6 +254,9 @@ protected:
 // derives them.
 class Seeds {
 public:
+    Seeds() = default;
+    // As after `frames` debris frames.
+    explicit Seeds(std::uint32_t frames) : frame(frames) {}
     float Next() { return vyx::AdvanceDebrisClock(clock, frame, kDt); }
 
 private:
@@ -308,6 +311,66 @@ const RateCase kRateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rates, DebrisSpawnRateTest, testing::ValuesIn(kRateCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The randomness stays full however long the show: every piece slot keeps
+// being born at new places. Over windows of 1000 frames, at the start, after
+// 15 000 frames (four minutes at 60 frames a second) and just before the
+// frame counter wraps, each slot's birth places are at least 90 % distinct.
+// The seed used to grow with the frame count until the hash could give a
+// piece at most 16, then 8, then 4 values, and 35 slots were never born.
+TEST_F(DebrisSimGLTest, BirthPlacesStayRandomForHours)
+{
+    vyx::DebrisSimInputs sim = Sim(Material("Sand Dust"));
+    sim.amount = 1.0f; // 95 % of the dead pieces try every frame
+    for (const std::uint32_t start : {0u, 15000u, 4294966000u}) {
+        Seeds seeds(start);
+        std::vector<std::vector<std::pair<float, float>>> places(kPieces);
+        for (int frame = 0; frame < 1000; ++frame) {
+            sim.seed = seeds.Next();
+            Load(AllDead());
+            const Pieces pieces = Step(sim);
+            for (int i = 0; i < kPieces; ++i)
+                if (pieces[static_cast<size_t>(i)].spawned == 1.0f)
+                    places[static_cast<size_t>(i)].emplace_back(pieces[static_cast<size_t>(i)].x,
+                                                                pieces[static_cast<size_t>(i)].y);
+        }
+        for (int i = 0; i < kPieces; ++i) {
+            std::vector<std::pair<float, float>>& born = places[static_cast<size_t>(i)];
+            ASSERT_GT(born.size(), 900u) << "slot " << i << " after " << start << " frames";
+            const size_t all = born.size();
+            std::sort(born.begin(), born.end());
+            const size_t distinct = static_cast<size_t>(std::unique(born.begin(), born.end()) - born.begin());
+            EXPECT_GE(distinct * 10, all * 9) << "slot " << i << " after " << start << " frames";
+        }
+    }
+}
+
+// Births do not depend on the frame rate: the chance to try is stated per
+// 1/60 s and converted to the frame's step, so a dead piece waits as long
+// in seconds at 30, 60 or 120 frames a second. Over two seconds of frames
+// the chance per frame f gives the births per second of a dead piece,
+// -ln(1 - f) x frame rate, which is -60 ln(1 - 0.21) at every rate (within
+// 10 %; the count's own spread is about 3 %).
+TEST_F(DebrisSimGLTest, ADeadPieceIsBornAsOftenPerSecondAtAnyFrameRate)
+{
+    vyx::DebrisSimInputs sim = Sim(Material("Fragment"));
+    sim.amount = 0.35f; // 21 % per 1/60 s
+    const double wanted = -60.0 * std::log(1.0 - 0.21);
+    for (const double fps : {30.0, 60.0, 120.0}) {
+        sim.dt = static_cast<float>(1.0 / fps);
+        Seeds seeds;
+        const int frames = static_cast<int>(2.0 * fps);
+        int births = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            sim.seed = seeds.Next();
+            Load(AllDead());
+            births += Born(Step(sim));
+        }
+        const double perFrame = static_cast<double>(births) / (frames * kPieces);
+        const double perSecond = -std::log(1.0 - perFrame) * fps;
+        EXPECT_NEAR(perSecond / wanted, 1.0, 0.1) << fps << " frames a second: " << perSecond << " births per second";
+    }
+}
 
 // A place is taken only where the large blur is near 0.5 (the outline),
 // the motion history (when there is one) reaches 0.3, the effect covers at
