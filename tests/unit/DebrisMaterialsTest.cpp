@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -93,24 +94,30 @@ TEST(DebrisMaterialsTest, OrvaneOnAutoThrowsSparks)
     EXPECT_EQ(std::string(vyx::kDebrisMaterialNames[static_cast<size_t>(row)]), "Sparks");
 }
 
+// The seed is 1 + the fraction of frame x the golden ratio: always in 1..2,
+// where the hash multiplies it without losing bits, and never repeating
+// within the counter's 2^32 frames (it used to grow to thousands and cycle
+// every 9973 frames).
 TEST(DebrisClockTest, AdvancesTheClockAndTheFrameAndDerivesTheSeed)
 {
+    auto seedOf = [](std::uint32_t frame) {
+        const double step = static_cast<double>(frame) * 0.6180339887498949;
+        return 1.0 + (step - std::floor(step));
+    };
     struct Case {
         float clock;
         std::uint32_t frame;
         float dt;
         float clockAfter;
         std::uint32_t frameAfter;
-        double seed;
     };
     const Case cases[] = {
-        {0.0f, 0u, 1.0f / 60.0f, 1.0f / 60.0f, 1u, 1.0 * 0.61803 + 1.0},
-        {10.5f, 41u, 0.25f, 10.75f, 42u, 42.0 * 0.61803 + 1.0},
-        {4095.75f, 7u, 0.5f, 0.25f, 8u, 8.0 * 0.61803 + 1.0},   // wraps at 4096
-        {0.0f, 9971u, 0.0f, 0.0f, 9972u, 9972.0 * 0.61803 + 1.0}, // the largest seed
-        {0.0f, 9972u, 0.0f, 0.0f, 9973u, 1.0},                   // the seed starts over
-        {0.0f, 9973u, 0.0f, 0.0f, 9974u, 0.61803 + 1.0},
-        {0.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0u, 1.0},                // the counter wraps too
+        {0.0f, 0u, 1.0f / 60.0f, 1.0f / 60.0f, 1u},
+        {10.5f, 41u, 0.25f, 10.75f, 42u},
+        {4095.75f, 7u, 0.5f, 0.25f, 8u},        // the clock wraps at 4096
+        {0.0f, 9972u, 0.0f, 0.0f, 9973u},       // where the old seed started over
+        {0.0f, 4294967000u, 0.0f, 0.0f, 4294967001u},
+        {0.0f, 0xFFFFFFFFu, 0.0f, 0.0f, 0u},    // the counter wraps too: seed 1
     };
     for (const Case& c : cases) {
         float clock = c.clock;
@@ -118,7 +125,22 @@ TEST(DebrisClockTest, AdvancesTheClockAndTheFrameAndDerivesTheSeed)
         const float seed = vyx::AdvanceDebrisClock(clock, frame, c.dt);
         EXPECT_FLOAT_EQ(clock, c.clockAfter) << "from clock " << c.clock;
         EXPECT_EQ(frame, c.frameAfter) << "from frame " << c.frame;
-        EXPECT_FLOAT_EQ(seed, static_cast<float>(c.seed)) << "frame " << c.frameAfter;
+        EXPECT_FLOAT_EQ(seed, static_cast<float>(seedOf(c.frameAfter))) << "frame " << c.frameAfter;
+        EXPECT_GE(seed, 1.0f);
+        EXPECT_LT(seed, 2.0f);
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(seedOf(1u)), 1.618034f);
+
+    // Neighbouring frames' seeds are far apart, late in the count as early.
+    for (const std::uint32_t start : {1u, 100000u, 4294960000u}) {
+        float clock = 0.0f;
+        std::uint32_t frame = start;
+        float last = vyx::AdvanceDebrisClock(clock, frame, 0.0f);
+        for (int k = 0; k < 1000; ++k) {
+            const float seed = vyx::AdvanceDebrisClock(clock, frame, 0.0f);
+            EXPECT_GT(std::fabs(seed - last), 0.2f) << "frame " << frame;
+            last = seed;
+        }
     }
 }
 
