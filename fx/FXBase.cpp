@@ -43,7 +43,7 @@ FFResult FXBase::InitPasses()
         vyx::CompileInertiaFieldPrograms(inertiaFieldPrograms) &&
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
-        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisTileProgram, debrisDrawPrograms) &&
+        vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileInputStableTilesProgram(inputStableTilesProgram) &&
         vyx::CompileFieldStableProgram(fieldStableProgram) &&
@@ -60,22 +60,19 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &debrisSimProgram,      &debrisTileProgram,
+        &motionProgram,    &debrisSimProgram,
         &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &fieldStableProgram, &revealProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();
-    for (ffglqs::ShaderProgram& program : debrisDrawPrograms)
-        program.Release();
-    for (ffglqs::ShaderProgram& program : debrisPlainPrograms)
-        program.Release();
+    vyx::ReleaseDebrisRenderPrograms(debrisRenderPrograms);
     vyx::ReleaseMaskFieldPrograms(maskFieldPrograms);
     vyx::ReleasePhysicsPrograms(physicsPrograms);
     vyx::ReleaseInertiaFieldPrograms(inertiaFieldPrograms);
     vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
-                                       &fieldTarget,    &fieldBlurTarget, &debrisTileTarget,
+                                       &fieldTarget,    &fieldBlurTarget,
                                        &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget,
                                        &inputStableTileTarget};
     for (ffglqs::RenderTarget* target : singles)
@@ -99,6 +96,7 @@ void FXBase::ReleasePasses()
             pair[k].Release();
     }
 
+    vyx::ReleaseDebrisLayers(debrisLayers);
     vyx::ReleasePerfQueries(perf);
 
     // Every size record back to zero, so the next set-up re-creates each

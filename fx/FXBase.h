@@ -9,6 +9,7 @@
 #include "fx/TargetSizes.h"
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
+#include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/InertiaFieldPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
@@ -108,7 +109,7 @@ protected:
     bool EnsureDebrisTargets(int width, int height);
     bool EnsureScaledTarget(vyx::Size size);
     bool EnsureInputStableTargets(vyx::Size size);
-    bool EnsureDebrisTileTarget(int viewportWidth, int viewportHeight);
+    bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int viewportWidth, int viewportHeight);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
     // Points in the frame where an effect may act; all empty here.
@@ -143,7 +144,6 @@ private:
     void SetMainPassUniforms(const FrameState& state);
     void RestoreViewport(const FrameState& state) const;
     void DrawToHost(const ffglqs::RenderTarget& source) const;
-    const ffglqs::ShaderProgram* PlainDebrisProgram(int shape);
     bool FieldSetExists() const;
 
     // Setup results.
@@ -230,18 +230,16 @@ private:
     ffglqs::RenderTarget inertiaFieldTargets[2];
     double lastPhysicsTime = -1.0;
 
-    // Debris: four state pairs and an atlas pair. The render program comes
-    // in one variant per shape; a tile list keeps its cost near the pieces.
+    // Debris: four state pairs and an atlas pair; the pieces are drawn as
+    // sprites into layers that the compose pass lays over the effect.
     ffglqs::ShaderProgram debrisSimProgram;
-    ffglqs::ShaderProgram debrisDrawPrograms[9];
-    ffglqs::ShaderProgram debrisPlainPrograms[9]; // without the tile list, made when first needed
+    vyx::DebrisRenderPrograms debrisRenderPrograms;
+    vyx::DebrisLayers debrisLayers; // at the viewport's size
     ffglqs::RenderTarget captureTarget;
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];
     // Slot k draws into debrisStateTargets[0..3][k] at once.
     ffglqs::MultiTargetFramebuffer debrisWriteFramebuffers[2];
-    ffglqs::ShaderProgram debrisTileProgram;
-    ffglqs::RenderTarget debrisTileTarget;
     float particleClock = 0.0f;
     ffglqs::ShaderProgram debrisAtlasProgram;
     std::int32_t debrisIndex = 0;

@@ -1,11 +1,10 @@
 // The "debris" section: after the main pass has drawn the effect into the
 // capture target, the pieces are simulated, the newly born ones capture
-// their patch of the effect, and the render pass composes the effect and the
-// pieces into the host's framebuffer over its viewport.
+// their patch of the effect, the pieces are drawn as sprites into layers,
+// and the compose pass lays them under and over the effect in the host's
+// framebuffer over its viewport.
 
 #include "fx/FXBase.h"
-
-#include "fx/passes/FixedPass.h"
 
 #include "fx/physics/DebrisMaterials.h"
 #include "fx/physics/DebrisRenderPass.h"
@@ -55,29 +54,22 @@ void FXBase::RunDebrisSection(const FrameState& state)
 
     const int width = state.viewport[2];
     const int height = state.viewport[3];
-    const ffglqs::ShaderProgram* render = &debrisDrawPrograms[vyx::DebrisShapeVariant(material)];
-    if (EnsureDebrisTileTarget(width, height)) {
-        vyx::DrawDebrisTiles(debrisTileProgram, Quad(), debrisTileTarget, width, height, picture);
-        picture.tiles = debrisTileTarget.Texture();
-    } else {
-        render = PlainDebrisProgram(vyx::DebrisShapeVariant(material));
-    }
-    RestoreViewport(state);
-    if (render == nullptr) {
-        DrawToHost(captureTarget); // the effect alone, cleanly
+    const int shape = vyx::DebrisShapeVariant(material);
+    const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
+    if (EnsureDebrisLayers(set, width, height)) {
+        vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
+        RestoreViewport(state);
+        vyx::DrawDebrisCompose(debrisRenderPrograms.compose[static_cast<int>(set)], Quad(), debrisLayers,
+                               state.viewport[0], state.viewport[1], picture);
         return;
     }
-    vyx::DrawDebrisRender(*render, Quad(), width, height, picture);
-}
-
-// The render pass finds its pieces through the tile list; without one
-// (its target could not be made) it would find none, or a wrong one. This
-// variant loops over every piece instead: slower, the same picture. It is
-// compiled the first time it is needed; null when that fails.
-const ffglqs::ShaderProgram* FXBase::PlainDebrisProgram(int shape)
-{
-    ffglqs::ShaderProgram& program = debrisPlainPrograms[shape];
-    if (!program.IsReady() && !vyx::CompileFixedPass(program, vyx::DebrisRenderSource(shape, false)))
-        return nullptr;
-    return &program;
+    // Without its layers (their targets could not be made) the picture is
+    // drawn in one pass that visits every piece at every pixel: slower, the
+    // same picture. Should that program not compile, the effect alone.
+    RestoreViewport(state);
+    if (vyx::CompilePlainDebrisProgram(debrisRenderPrograms, shape))
+        vyx::DrawDebrisRender(debrisRenderPrograms.plain[shape], Quad(), state.viewport[0], state.viewport[1], width,
+                              height, picture);
+    else
+        DrawToHost(captureTarget);
 }

@@ -193,14 +193,12 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
     return true;
 }
 
-bool FXBase::EnsureDebrisTileTarget(int viewportWidth, int viewportHeight)
+bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int viewportWidth, int viewportHeight)
 {
-    const int width = vyx::DebrisTileCount(viewportWidth);
-    const int height = vyx::DebrisTileCount(viewportHeight);
-    if (debrisTileTarget.Exists() && debrisTileTarget.Width() == width && debrisTileTarget.Height() == height)
+    if (debrisLayers.Exists() && debrisLayers.set == set && debrisLayers.Width() == viewportWidth &&
+        debrisLayers.Height() == viewportHeight)
         return true;
-    // Full float holds the 24 piece bits of each channel exactly.
-    return Recreate(debrisTileTarget, width, height, GL_RGBA32F);
+    return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight);
 }
 
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const

@@ -61,6 +61,7 @@ typedef std::uint64_t GLuint64;
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #define GL_RGBA32F 0x8814
 #define GL_R32F 0x822E
+#define GL_R16F 0x822D
 #define GL_RGBA16F 0x881A
 #define GL_ARRAY_BUFFER 0x8892
 #define GL_ARRAY_BUFFER_BINDING 0x8894
@@ -87,6 +88,21 @@ typedef std::uint64_t GLuint64;
 #define GL_TIMESTAMP 0x8E28
 #define GL_FRAMEBUFFER 0x8D40
 #define GL_GEOMETRY_SHADER 0x8DD9
+#define GL_BLEND 0x0BE2
+#define GL_ZERO 0
+#define GL_ONE 1
+#define GL_SRC_ALPHA 0x0302
+#define GL_ONE_MINUS_SRC_ALPHA 0x0303
+#define GL_FUNC_ADD 0x8006
+#define GL_MIN 0x8007
+#define GL_MAX 0x8008
+#define GL_FUNC_SUBTRACT 0x800A
+#define GL_BLEND_DST_RGB 0x80C8
+#define GL_BLEND_SRC_RGB 0x80C9
+#define GL_BLEND_DST_ALPHA 0x80CA
+#define GL_BLEND_SRC_ALPHA 0x80CB
+#define GL_BLEND_EQUATION_RGB 0x8009
+#define GL_BLEND_EQUATION_ALPHA 0x883D
 
 // Every entry point we call: return type, name, parameter list. Adding a
 // call to the plugin means adding it here; a driver without it fails the
@@ -99,6 +115,11 @@ typedef std::uint64_t GLuint64;
     X(void, glClear, (GLbitfield mask))                                                            \
     X(void, glClearBufferfv, (GLenum buffer, GLint drawbuffer, const GLfloat* value))             \
     X(void, glFinish, (void))                                                                      \
+    X(void, glEnable, (GLenum cap))                                                                \
+    X(void, glDisable, (GLenum cap))                                                               \
+    X(GLboolean, glIsEnabled, (GLenum cap))                                                        \
+    X(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha))                           \
+    X(void, glBlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)) \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \
     X(void, glReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)) \
     X(void, glActiveTexture, (GLenum texture))                                                     \

@@ -88,4 +88,41 @@ private:
     int unit;
 };
 
+// Blending on with one equation and factor pair for every channel, for the
+// length of a scope; the blending state found is back when it ends (enable,
+// equations and factors, as read through the first draw buffer).
+class ScopedBlend {
+public:
+    ScopedBlend(GLenum equation, GLenum source, GLenum destination)
+    {
+        wasEnabled = vyxgl::glIsEnabled(GL_BLEND);
+        const GLenum queries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
+                                   GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
+        for (int k = 0; k < 6; ++k)
+            vyxgl::glGetIntegerv(queries[k], &previous[k]);
+        vyxgl::glEnable(GL_BLEND);
+        Set(equation, source, destination);
+    }
+    // Changes the equation and factors within the scope.
+    void Set(GLenum equation, GLenum source, GLenum destination) const
+    {
+        vyxgl::glBlendEquationSeparate(equation, equation);
+        vyxgl::glBlendFuncSeparate(source, destination, source, destination);
+    }
+    ~ScopedBlend()
+    {
+        vyxgl::glBlendEquationSeparate(static_cast<GLenum>(previous[0]), static_cast<GLenum>(previous[1]));
+        vyxgl::glBlendFuncSeparate(static_cast<GLenum>(previous[2]), static_cast<GLenum>(previous[3]),
+                                   static_cast<GLenum>(previous[4]), static_cast<GLenum>(previous[5]));
+        if (!wasEnabled)
+            vyxgl::glDisable(GL_BLEND);
+    }
+    ScopedBlend(const ScopedBlend&) = delete;
+    ScopedBlend& operator=(const ScopedBlend&) = delete;
+
+private:
+    GLboolean wasEnabled = GL_FALSE;
+    GLint previous[6] = {};
+};
+
 } // namespace ffglqs

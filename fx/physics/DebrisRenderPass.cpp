@@ -1,11 +1,15 @@
 #include "fx/physics/DebrisRenderPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/physics/DebrisSimPass.h"
 #include "sdk/ScopedBindings.h"
 
 #include "EmbeddedText.h"
 
 #include <algorithm>
+#include <cmath>
+
+using namespace vyxgl;
 
 namespace vyx {
 namespace {
@@ -33,37 +37,115 @@ int DebrisShapeVariant(const DebrisMaterial& material)
     return std::clamp(material.mShape, 0, kDebrisShapes - 1);
 }
 
-std::string DebrisRenderSource(int shape, bool tiled)
+DebrisLayerSet DebrisLayersOf(int shape)
+{
+    // Light (5) and sparks (6) are all light; gas (4) is partly light.
+    switch (std::clamp(shape, 0, kDebrisShapes - 1)) {
+    case 4: return DebrisLayerSet::Both;
+    case 5:
+    case 6: return DebrisLayerSet::Glowing;
+    default: return DebrisLayerSet::Solid;
+    }
+}
+
+int DebrisLayerCount(DebrisLayerSet set)
+{
+    return set == DebrisLayerSet::Both ? 4 : 2;
+}
+
+int DebrisShadowRows(int height)
+{
+    return std::min(std::max(height, 1), static_cast<int>(std::ceil(0.08 * height)) + 1);
+}
+
+namespace {
+
+std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
 {
     std::string source = kVersion;
     source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
-    source += tiled ? "#define DEBRIS_TILED 1\n" : "#define DEBRIS_TILED 0\n";
+    source += "#define DEBRIS_PASS " + std::to_string(static_cast<int>(pass)) + "\n";
+    source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
+    source += set == DebrisLayerSet::Solid ? "#define DEBRIS_GLOW 0\n" : "#define DEBRIS_GLOW 1\n";
     source += text::fx_physics_debris_common;
     source += text::fx_physics_debris_render;
     return source;
 }
 
-std::string DebrisTileSource()
+} // namespace
+
+std::string DebrisRenderSource(int shape, DebrisPass pass)
+{
+    return DebrisSource(shape, DebrisLayersOf(shape), pass);
+}
+
+std::string DebrisComposeSource(DebrisLayerSet set)
+{
+    return DebrisSource(0, set, DebrisPass::Compose);
+}
+
+std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
     std::string source = kVersion;
+    source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
+    source += shadows ? "#define DEBRIS_SHADOW_QUADS 1\n" : "#define DEBRIS_SHADOW_QUADS 0\n";
     source += text::fx_physics_debris_common;
-    source += text::fx_physics_debris_tiles;
+    source += text::fx_physics_debris_sprite;
     return source;
 }
 
-int DebrisTileCount(int pixels)
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height)
 {
-    return std::max(1, (pixels + kDebrisTilePixels - 1) / kDebrisTilePixels);
+    ReleaseDebrisLayers(layers);
+    layers.set = set;
+    const int count = DebrisLayerCount(set);
+    bool made = layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F);
+    for (int k = 0; made && k < count; ++k)
+        made = layers.colours[k].Create(width, height, GL_RGBA16F);
+    made = made && (count == 4 ? layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
+                                                            &layers.colours[3]})
+                               : layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]}));
+    if (!made)
+        ReleaseDebrisLayers(layers);
+    return made;
 }
 
-bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, ffglqs::ShaderProgram& tiles,
-                                  ffglqs::ShaderProgram (&render)[kDebrisShapes])
+void ReleaseDebrisLayers(DebrisLayers& layers)
+{
+    layers.framebuffer.Release();
+    for (ffglqs::RenderTarget& target : layers.colours)
+        target.Release();
+    layers.shadow.Release();
+}
+
+bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render)
 {
     for (int shape = 0; shape < kDebrisShapes; ++shape)
-        if (!CompileFixedPass(render[shape], DebrisRenderSource(shape, true)))
+        if (!render.sprite[shape].Compile(DebrisSpriteVertexSource(shape, false),
+                                          DebrisRenderSource(shape, DebrisPass::Sprite)))
             return false;
-    return CompileFixedPass(atlas, text::fx_physics_debris_atlas) &&
-           CompileFixedPass(tiles, DebrisTileSource());
+    return render.shadow.Compile(DebrisSpriteVertexSource(0, true), DebrisRenderSource(0, DebrisPass::Shadow)) &&
+           CompileFixedPass(render.compose[0], DebrisComposeSource(DebrisLayerSet::Solid)) &&
+           CompileFixedPass(render.compose[1], DebrisComposeSource(DebrisLayerSet::Glowing)) &&
+           CompileFixedPass(render.compose[2], DebrisComposeSource(DebrisLayerSet::Both)) &&
+           CompileFixedPass(atlas, text::fx_physics_debris_atlas);
+}
+
+bool CompilePlainDebrisProgram(DebrisRenderPrograms& render, int shape)
+{
+    ffglqs::ShaderProgram& program = render.plain[std::clamp(shape, 0, kDebrisShapes - 1)];
+    return program.IsReady() || CompileFixedPass(program, DebrisRenderSource(shape, DebrisPass::Plain));
+}
+
+void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
+{
+    for (int shape = 0; shape < kDebrisShapes; ++shape) {
+        render.sprite[shape].Release();
+        render.plain[shape].Release();
+    }
+    render.shadow.Release();
+    for (ffglqs::ShaderProgram& program : render.compose)
+        program.Release();
 }
 
 void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
@@ -80,45 +162,93 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
     quad.Draw();
 }
 
-void DrawDebrisTiles(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                     const ffglqs::RenderTarget& tiles, int outputWidth, int outputHeight,
-                     const DebrisPictureInputs& inputs)
-{
-    FixedPassDraw draw(program, tiles, {inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3]});
-    if (!draw.Ready())
-        return;
-    program.SetSampler("s0Tex", 0);
-    program.SetSampler("s1Tex", 1);
-    program.SetSampler("s2Tex", 2);
-    program.SetSampler("s3Tex", 3);
-    program.SetVec2("viewSize", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
-    program.SetFloat("aspect", inputs.aspect);
-    program.SetFloat("lastDt", inputs.lastDt);
-    SetMaterial(program, inputs.material);
-    quad.Draw();
-}
+namespace {
 
-void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                      int outputWidth, int outputHeight, const DebrisPictureInputs& inputs)
+// The uniforms every piece pass reads, for the program bound now.
+void SetPieceUniforms(const ffglqs::ShaderProgram& program, int width, int height, const DebrisPictureInputs& inputs)
 {
-    ffglqs::ScopedShaderBinding shader(program.Handle());
-    const GLuint textures[] = {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1],
-                               inputs.state[2], inputs.state[3], inputs.tiles};
-    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "tileTex"};
-    ffglqs::ScopedUnitTextureBinding unit0(0, textures[0]);
-    ffglqs::ScopedUnitTextureBinding unit1(1, textures[1]);
-    ffglqs::ScopedUnitTextureBinding unit2(2, textures[2]);
-    ffglqs::ScopedUnitTextureBinding unit3(3, textures[3]);
-    ffglqs::ScopedUnitTextureBinding unit4(4, textures[4]);
-    ffglqs::ScopedUnitTextureBinding unit5(5, textures[5]);
-    ffglqs::ScopedUnitTextureBinding unit6(6, textures[6]);
-    for (int unit = 0; unit < 7; ++unit)
+    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+    for (int unit = 0; unit < 6; ++unit)
         program.SetSampler(samplers[unit], unit);
-    program.SetVec2("viewSize", static_cast<float>(outputWidth), static_cast<float>(outputHeight));
+    program.SetVec2("viewSize", static_cast<float>(width), static_cast<float>(height));
     program.SetFloat("aspect", inputs.aspect);
     program.SetFloat("lastDt", inputs.lastDt);
     program.SetFloat("ptime", inputs.particleClock);
     SetMaterial(program, inputs.material);
+}
+
+} // namespace
+
+void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const DebrisLayers& layers, const DebrisPictureInputs& inputs)
+{
+    const int shape = DebrisShapeVariant(inputs.material);
+    if (!layers.Exists() || DebrisLayersOf(shape) != layers.set)
+        return;
+    const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Premultiplied "over" in the pieces' order, which the GPU keeps for
+    // the instances of one draw; the glows come with alpha 0, so "over"
+    // adds them.
+    ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    {
+        const ffglqs::ShaderProgram& sprite = programs.sprite[shape];
+        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), layers.Width(), layers.Height(),
+                           {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
+                            inputs.state[3]});
+        for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
+            glClearBufferfv(GL_COLOR, layer, zero);
+        SetPieceUniforms(sprite, layers.Width(), layers.Height(), inputs);
+        quad.DrawInstanced(kDebrisPieces);
+    }
+    // The floor shadows, each the deepest there.
+    blend.Set(GL_MAX, GL_ONE, GL_ONE);
+    FixedPassDraw draw(programs.shadow, layers.shadow, {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1],
+                                                        inputs.state[2], inputs.state[3]});
+    glClearBufferfv(GL_COLOR, 0, zero);
+    SetPieceUniforms(programs.shadow, layers.Width(), layers.Height(), inputs);
+    programs.shadow.SetFloat("shadowScale", static_cast<float>(layers.Height()) /
+                                                static_cast<float>(layers.shadow.Height()));
+    quad.DrawInstanced(kDebrisPieces);
+}
+
+void DrawDebrisCompose(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                       const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs)
+{
+    ffglqs::ScopedShaderBinding shader(program.Handle());
+    const bool solid = layers.set != DebrisLayerSet::Glowing;
+    const bool both = layers.set == DebrisLayerSet::Both;
+    // The colour layers first, then the glows, then the shadow.
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
+    ffglqs::ScopedUnitTextureBinding unit2(2, layers.colours[1].Texture());
+    ffglqs::ScopedUnitTextureBinding unit3(3, both ? layers.colours[2].Texture() : 0);
+    ffglqs::ScopedUnitTextureBinding unit4(4, both ? layers.colours[3].Texture() : 0);
+    ffglqs::ScopedUnitTextureBinding unit5(5, layers.shadow.Texture());
+    program.SetSampler("fxTex", 0);
+    program.SetSampler(solid ? "backTex" : "glowBackTex", 1);
+    program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
+    if (both) {
+        program.SetSampler("glowBackTex", 3);
+        program.SetSampler("glowFrontTex", 4);
+    }
+    program.SetSampler("shadowTex", 5);
+    program.SetInt("shadowRows", layers.shadow.Height());
+    program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+    quad.Draw();
+}
+
+void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad, int originX,
+                      int originY, int outputWidth, int outputHeight, const DebrisPictureInputs& inputs)
+{
+    ffglqs::ScopedShaderBinding shader(program.Handle());
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
+    ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
+    ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
+    ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
+    ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
+    SetPieceUniforms(program, outputWidth, outputHeight, inputs);
+    program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
     quad.Draw();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The debris picture: the atlas pass captures, for every piece born this
-// frame, the patch of the effect it breaks off from; the tile pass lists per
-// 16 x 16 pixel tile the pieces that can show there; the render pass draws
-// the effect and the living pieces into the host's framebuffer. The render
-// program comes in one variant per shape, all compiled at GL set-up.
+// frame, the patch of the effect it breaks off from; every living piece is
+// then drawn as a sprite over what it can touch into four layers (behind
+// and in front of the subject, and their glows; the floor shadows as
+// sprites of their own), and the compose pass lays the layers under and
+// over the effect into the host's framebuffer. The sprite program comes in
+// one variant per shape, all compiled at GL set-up.
 
 #include "fx/physics/DebrisMaterials.h"
 #include "sdk/FullScreenQuad.h"
+#include "sdk/MultiTargetFramebuffer.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
 
@@ -15,49 +18,91 @@
 namespace vyx {
 
 constexpr int kDebrisShapes = 9;
-constexpr int kDebrisTilePixels = 16;
 
 // The shape variant a material draws with; values outside the table draw as
 // the last shape, pixels.
 int DebrisShapeVariant(const DebrisMaterial& material);
 
-// The render pass's fragment text for one shape, visiting only the pieces
-// its tile lists (`tiled`) or all 96 at every pixel (the plain form, kept so
-// tests can show both give the same pixels).
-std::string DebrisRenderSource(int shape, bool tiled);
-std::string DebrisTileSource();
+// The forms of the debris picture's fragment text (see debris_render.glsl).
+enum class DebrisPass { Plain = 0, Sprite = 1, Shadow = 2, Compose = 3 };
+std::string DebrisRenderSource(int shape, DebrisPass pass);
 
-// The tile list's size for an output of `width` x `height` pixels.
-int DebrisTileCount(int pixels);
+// Which layers a shape's pieces can fill: the colours behind and in front
+// of the subject (lit pieces), the glows behind and in front (pieces that
+// are all light), or all four (pieces that are partly light).
+enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2 };
+DebrisLayerSet DebrisLayersOf(int shape);
+int DebrisLayerCount(DebrisLayerSet set);
+std::string DebrisComposeSource(DebrisLayerSet set);
+// The shadow layer's rows for an output `height` pixels high: every row
+// whose centre lies below 0.08 of the height, where floor shadows fall.
+int DebrisShadowRows(int height);
+// The sprites' vertex text, for the pieces of a shape or their floor shadows.
+std::string DebrisSpriteVertexSource(int shape, bool shadows);
+
+struct DebrisRenderPrograms {
+    ffglqs::ShaderProgram sprite[kDebrisShapes];
+    ffglqs::ShaderProgram shadow;
+    ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet
+    // The one-pass form, for when the layers cannot be made: compiled the
+    // first time it is needed (CompilePlainDebrisProgram).
+    ffglqs::ShaderProgram plain[kDebrisShapes];
+};
+
+// The layers the sprites draw into, half float at the output's size, as
+// many as the shape's set needs (behind, in front; then the glows), and the
+// shadow layer, which covers only the rows where floor shadows fall.
+struct DebrisLayers {
+    DebrisLayerSet set = DebrisLayerSet::Solid;
+    ffglqs::RenderTarget colours[4];
+    ffglqs::MultiTargetFramebuffer framebuffer;
+    ffglqs::RenderTarget shadow;
+
+    bool Exists() const { return framebuffer.Exists() && shadow.Exists(); }
+    int Width() const { return framebuffer.Width(); }
+    int Height() const { return framebuffer.Height(); }
+};
+
+// Makes the layers of a set anew at a size (false leaves them released).
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height);
+void ReleaseDebrisLayers(DebrisLayers& layers);
 
 struct DebrisPictureInputs {
     GLuint effect = 0;       // this frame's main-pass output (render size)
     GLuint state[4] = {};    // the new S0..S3
     GLuint previousAtlas = 0;
     GLuint atlas = 0;        // the new atlas, for the render pass
-    GLuint tiles = 0;        // the tile list, for the render pass
     float aspect = 16.0f / 9.0f;
     float lastDt = 1.0f / 60.0f;
     float particleClock = 0.0f;
     DebrisMaterial material{};
 };
 
-bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, ffglqs::ShaderProgram& tiles,
-                                  ffglqs::ShaderProgram (&render)[kDebrisShapes]);
+bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render);
+// The one-pass form of a shape, if not compiled yet; false when it fails.
+bool CompilePlainDebrisProgram(DebrisRenderPrograms& render, int shape);
+void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render);
 
 // Each offscreen pass draws into the whole of its target, which must exist
 // (otherwise nothing is drawn); it puts back the framebuffer bindings found
 // and leaves no program bound, the units it used empty and unit 0 active.
 void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs);
-void DrawDebrisTiles(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                     const ffglqs::RenderTarget& tiles, int outputWidth, int outputHeight,
-                     const DebrisPictureInputs& inputs);
+// Clears the layers and draws every living piece's sprite and floor shadow
+// into them, in the pieces' order, with the sprite program of the inputs'
+// shape, whose set the layers must have; the blending state is as found
+// after.
+void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const DebrisLayers& layers, const DebrisPictureInputs& inputs);
 
-// Draws into the framebuffer bound now, over the viewport set now, which is
-// `outputWidth` x `outputHeight`; its output replaces what was there. Leaves
-// no program bound, its units empty and unit 0 active.
-void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                      int outputWidth, int outputHeight, const DebrisPictureInputs& inputs);
+// Both draw into the framebuffer bound now, over the viewport set now,
+// whose lower left is (`originX`, `originY`) and size the layers' (or
+// `outputWidth` x `outputHeight`); their output replaces what was there.
+// They leave no program bound, their units empty and unit 0 active.
+void DrawDebrisCompose(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+                       const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs);
+// The one-pass form: the same picture without layers.
+void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad, int originX,
+                      int originY, int outputWidth, int outputHeight, const DebrisPictureInputs& inputs);
 
 } // namespace vyx

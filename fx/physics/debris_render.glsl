@@ -1,14 +1,40 @@
-// The debris render pass: the effect and every living piece, lit like small
+// The debris picture: the effect and every living piece, lit like small
 // objects in a room, some behind the subject and some flying in front of it,
 // with glows, a soft floor shadow, motion blur, depth haze and an
-// end-of-life melt. Writes the frame's final picture into the host's
-// framebuffer over its viewport; the effect is sampled with linear filtering
-// across it, which also does the upscale of a reduced render scale.
-// DEBRIS_SHAPE (0..8) picks the material's shape at compile time, one
-// program per shape. With DEBRIS_TILED 1 each pixel visits only the pieces
-// its tile lists; with 0, all 96 (the plain form, same pixels).
+// end-of-life melt. DEBRIS_SHAPE (0..8) picks the material's shape at
+// compile time, one program per shape. DEBRIS_PASS picks the form:
+//   1 a piece's sprite (debris_sprite.glsl places it): its colour behind or
+//     in front of the subject and its glow, into the layers that blending
+//     composes in the pieces' order (premultiplied "over" for the colours,
+//     the glows added, their alpha kept at 0). DEBRIS_SOLID and DEBRIS_GLOW
+//     say which layers the shape can fill: the colours, the glows or both;
+//   2 a piece's floor shadow into the shadow layer (blended by "max"), which
+//     holds only the rows below 0.08 of the picture's height;
+//   3 the layers over and under the effect into the host's framebuffer
+//     over its viewport; the effect is sampled with linear filtering
+//     across it, which also does the upscale of a reduced render scale;
+//   0 the same picture in one pass, every pixel visiting all 96 pieces:
+//     the form that needs no layers, used when they cannot be made.
+#if DEBRIS_PASS == 1
+flat in int piece;
+#if DEBRIS_SOLID
+layout( location = 0 ) out vec4 backOut;
+layout( location = 1 ) out vec4 frontOut;
+#endif
+#if DEBRIS_GLOW && DEBRIS_SOLID
+layout( location = 2 ) out vec4 glowBackOut;
+layout( location = 3 ) out vec4 glowFrontOut;
+#elif DEBRIS_GLOW
+layout( location = 0 ) out vec4 glowBackOut;
+layout( location = 1 ) out vec4 glowFrontOut;
+#endif
+#elif DEBRIS_PASS == 2
+flat in int piece;
+out vec4 shadowOut;
+#else
 in vec2 uv;
 out vec4 fragColor;
+#endif
 
 uniform sampler2D fxTex;    // the effect, premultiplied
 uniform sampler2D atlasTex; // each piece's captured picture
@@ -16,8 +42,14 @@ uniform sampler2D s0Tex;
 uniform sampler2D s1Tex;
 uniform sampler2D s2Tex;
 uniform sampler2D s3Tex;
-uniform sampler2D tileTex;  // the pieces per 16 x 16 tile, 24 bits a channel
+uniform sampler2D backTex;       // the layers, for DEBRIS_PASS 3
+uniform sampler2D frontTex;
+uniform sampler2D glowBackTex;
+uniform sampler2D glowFrontTex;
+uniform sampler2D shadowTex;
+uniform int shadowRows;          // the shadow layer's height
 uniform vec2 viewSize;      // output size in pixels
+uniform vec2 viewOrigin;    // the output's lower left in window pixels
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;        // the particle clock, seconds
@@ -61,10 +93,15 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	Placement p = placePiece( s0, s2, s3, aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
 	vec2 dp0 = px.P - p.centre;
 
+#if DEBRIS_PASS != 1
 	// The contact shadow counts for every piece, before the reach test.
 	float height = s0.y - 0.03;
-	if( height < 0.2 && uv.y < 0.08 )
+	if( height < 0.2 && px.P.y < 0.08 )
 		layers.floorShadow = max( layers.floorShadow, floorShadowOf( px.P, p, height, life ) );
+#endif
+#if DEBRIS_PASS == 2
+	return;
+#endif
 	if( dot( dp0, dp0 ) > p.reach * p.reach || life <= 0.0 )
 		return;
 #if DEBRIS_SHAPE == 8
@@ -248,35 +285,22 @@ void addPiece( int i, Pixel px, inout Layers layers )
 		layers.back = c + layers.back * ( 1.0 - c.a );
 }
 
-void main()
+// What a pixel at uv shares among the pieces.
+Pixel pixelAt( vec2 uv )
 {
-	vec4 f = texture( fxTex, uv );
 	Pixel px;
 	px.P = vec2( uv.x * aspect, uv.y );
 	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
 	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
 	px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
 	px.floorLight = texture( fxTex, vec2( uv.x, 0.04 ) );
+	return px;
+}
 
-	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
-#if DEBRIS_TILED
-	ivec2 pixel = ivec2( min( floor( uv * viewSize ), viewSize - 1.0 ) );
-	uvec4 pending = uvec4( texelFetch( tileTex, pixel / 16, 0 ) );
-	// One loop over every listed piece, in index order.
-	while( any( notEqual( pending, uvec4( 0u ) ) ) )
-	{
-		int word = pending.x != 0u ? 0 : pending.y != 0u ? 1 : pending.z != 0u ? 2 : 3;
-		uint bits = pending[word];
-		pending[word] = bits & ( bits - 1u );
-		addPiece( 24 * word + findLSB( bits ), px, layers );
-	}
-#else
-	for( int i = 0; i < 96; ++i )
-		addPiece( i, px, layers );
-#endif
-
-	// The effect covers the pieces behind it; glows count as light, their
-	// alpha the strongest colour.
+// The effect covers the pieces behind it; glows count as light, their alpha
+// the strongest colour.
+vec4 compose( vec4 f, Layers layers )
+{
 	vec4 gB = vec4( layers.glowB, clamp( max( max( layers.glowB.r, layers.glowB.g ), layers.glowB.b ), 0.0, 1.0 ) );
 	vec4 gF = vec4( layers.glowF, clamp( max( max( layers.glowF.r, layers.glowF.g ), layers.glowF.b ), 0.0, 1.0 ) );
 	vec4 behind = layers.back + gB * ( 1.0 - layers.back.a );
@@ -285,5 +309,44 @@ void main()
 	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
 	vec4 o = infront + res * ( 1.0 - infront.a );
 	o.a = clamp( o.a, 0.0, 1.0 );
-	fragColor = vec4( clamp( o.rgb, 0.0, o.a ), o.a );
+	return vec4( clamp( o.rgb, 0.0, o.a ), o.a );
+}
+
+void main()
+{
+	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
+#if DEBRIS_PASS == 1 || DEBRIS_PASS == 2
+	addPiece( piece, pixelAt( gl_FragCoord.xy / viewSize ), layers );
+#if DEBRIS_PASS == 2
+	shadowOut = vec4( layers.floorShadow );
+#else
+#if DEBRIS_SOLID
+	backOut = layers.back;
+	frontOut = layers.front;
+#endif
+#if DEBRIS_GLOW
+	glowBackOut = vec4( layers.glowB, 0.0 );
+	glowFrontOut = vec4( layers.glowF, 0.0 );
+#endif
+#endif
+#elif DEBRIS_PASS == 3
+	ivec2 pixel = ivec2( gl_FragCoord.xy - viewOrigin );
+#if DEBRIS_SOLID
+	layers.back = texelFetch( backTex, pixel, 0 );
+	layers.front = texelFetch( frontTex, pixel, 0 );
+#endif
+#if DEBRIS_GLOW
+	layers.glowB = texelFetch( glowBackTex, pixel, 0 ).rgb;
+	layers.glowF = texelFetch( glowFrontTex, pixel, 0 ).rgb;
+#endif
+	float shadow = texelFetch( shadowTex, ivec2( pixel.x, min( pixel.y, shadowRows - 1 ) ), 0 ).r;
+	layers.floorShadow = pixel.y < shadowRows ? shadow : 0.0;
+	fragColor = compose( texture( fxTex, uv ), layers );
+#else
+	// The pieces see the pixel's centre exactly as the sprites do.
+	Pixel px = pixelAt( ( gl_FragCoord.xy - viewOrigin ) / viewSize );
+	for( int i = 0; i < 96; ++i )
+		addPiece( i, px, layers );
+	fragColor = compose( texture( fxTex, uv ), layers );
+#endif
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -173,10 +174,10 @@ TEST_F(DebrisFrameTest, OffFreezesTheSceneAndANewContextEmptiesIt)
         ASSERT_EQ(value, 0.0f) << "a new context starts with every piece dead";
 }
 
-// When the debris tile list cannot be made (the driver is out of memory),
-// the pieces still show, just as with the list: the render pass without
-// its list found no piece, or a wrong one, and the pieces vanished.
-TEST(DebrisFallbackTest, WithoutItsTileListThePiecesStillShow)
+// When the sprites' layers cannot be made (the driver is out of memory),
+// the pieces still show, just as with them: the one-pass form draws the
+// same picture without layers.
+TEST(DebrisFallbackTest, WithoutItsLayersThePiecesStillShow)
 {
     constexpr int kW = 320;
     constexpr int kH = 180;
@@ -185,8 +186,7 @@ TEST(DebrisFallbackTest, WithoutItsTileListThePiecesStillShow)
         static bool refusing = false;
         refusing = refuseTiles;
         ffglqs::RenderTarget::SetCreationVeto([](int width, int height, GLenum format) {
-            return refusing && format == GL_RGBA32F && width == vyx::DebrisTileCount(kW) &&
-                   height == vyx::DebrisTileCount(kH);
+            return refusing && format == GL_R16F && width == kW && height == vyx::DebrisShadowRows(kH);
         });
         EffectHarness harness;
         Qiro_Orvane effect;
@@ -207,10 +207,15 @@ TEST(DebrisFallbackTest, WithoutItsTileListThePiecesStillShow)
         return out;
     };
     const std::vector<std::uint8_t> alone = render(0.0f, false);
-    const std::vector<std::uint8_t> listed = render(1.0f, false);
-    EXPECT_NE(listed, alone) << "the frame shows pieces";
-    // Both render loops visit the same pieces in the same order.
-    EXPECT_EQ(render(1.0f, true), listed);
+    const std::vector<std::uint8_t> layered = render(1.0f, false);
+    EXPECT_NE(layered, alone) << "the frame shows pieces";
+    // Both compose the same pieces in the same order; the layers keep their
+    // sums in half float, which may move a colour by one 8-bit step.
+    const std::vector<std::uint8_t> onePass = render(1.0f, true);
+    int largest = 0;
+    for (size_t i = 0; i < layered.size(); ++i)
+        largest = std::max(largest, std::abs(int(layered[i]) - int(onePass[i])));
+    EXPECT_LE(largest, 1);
     EXPECT_EQ(vyxgl::glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     unsetenv("VYX_CLOCK_STEP");
 }

@@ -1,9 +1,8 @@
 // The debris picture passes drawn on crafted state, effect and atlas
-// textures: the tiled render gives the same pixels as the plain loop over
-// all 96 pieces for every shape, the tile list holds exactly the pieces
-// that can show in a tile, the atlas captures the birth patch and keeps the
-// rest, pieces in front cover the effect and those behind do not, and the
-// output is always valid premultiplied colour.
+// textures: the sprites and their layers give the same pixels as the
+// one-pass loop over all 96 pieces for every shape, the atlas captures the
+// birth patch and keeps the rest, pieces in front cover the effect and those
+// behind do not, and the output is always valid premultiplied colour.
 
 #include "fx/passes/FixedPass.h"
 #include "fx/physics/DebrisMaterials.h"
@@ -186,9 +185,9 @@ Scene LivelyScene(std::uint32_t seed)
     return scene;
 }
 
-// Pieces centred on tile borders and corners (pixel edges at multiples of
-// 16) and in the partial tiles along the right and top edges of a 200 x 120
-// output; some moving, some nearer or farther than the performer.
+// Pieces centred on pixel edges at multiples of 16 and at the right and top
+// edges of a 200 x 120 output, where a sprite's quad meets the rasteriser's
+// rule for edges; some moving, some nearer or farther than the performer.
 Scene TileBorderScene()
 {
     constexpr int kWidth = 200;
@@ -215,8 +214,8 @@ Scene TileBorderScene()
     return scene;
 }
 
-// One large fast piece in front whose reach spans most tiles, one behind
-// it, the rest dead.
+// One large fast piece in front whose reach spans most of the picture, one
+// behind it, the rest dead.
 Scene WidePieceScene()
 {
     Scene scene(kPieces, Dead());
@@ -261,17 +260,15 @@ std::string RowName(int row)
 // Twenty programs compile slowly on the CPU rasteriser: once per suite.
 struct Programs {
     ffglqs::ShaderProgram atlas;
-    ffglqs::ShaderProgram tiles;
-    ffglqs::ShaderProgram tiled[vyx::kDebrisShapes];
-    ffglqs::ShaderProgram plain[vyx::kDebrisShapes];
+    vyx::DebrisRenderPrograms render;
     bool ready = false;
 
     bool Compile()
     {
         if (!ready) {
-            ready = vyx::CompileDebrisPicturePrograms(atlas, tiles, tiled);
+            ready = vyx::CompileDebrisPicturePrograms(atlas, render);
             for (int shape = 0; ready && shape < vyx::kDebrisShapes; ++shape)
-                ready = vyx::CompileFixedPass(plain[shape], vyx::DebrisRenderSource(shape, false));
+                ready = vyx::CompilePlainDebrisProgram(render, shape);
         }
         return ready;
     }
@@ -279,11 +276,7 @@ struct Programs {
     void Release()
     {
         atlas.Release();
-        tiles.Release();
-        for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
-            tiled[shape].Release();
-            plain[shape].Release();
-        }
+        vyx::ReleaseDebrisRenderPrograms(render);
         ready = false;
     }
 };
@@ -304,8 +297,9 @@ protected:
         caller.Release();
         for (ffglqs::RenderTarget& target : state)
             target.Release();
-        for (ffglqs::RenderTarget* target : {&effect, &atlas, &writtenAtlas, &tiles, &output, &host})
+        for (ffglqs::RenderTarget* target : {&effect, &atlas, &writtenAtlas, &output, &host})
             target->Release();
+        vyx::ReleaseDebrisLayers(layers);
         quad.Release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
@@ -367,29 +361,23 @@ protected:
         inputs.particleClock = kClock;
     }
 
-    // The tile list for a width x height output, read back.
-    Picture DrawTiles(int width, int height)
+    // The sprites into the layers for a width x height output.
+    void DrawLayers(int width, int height)
     {
-        const int columns = vyx::DebrisTileCount(width);
-        const int rows = vyx::DebrisTileCount(height);
-        if (tiles.Width() != columns || tiles.Height() != rows) {
-            tiles.Release();
-            EXPECT_TRUE(tiles.Create(columns, rows, GL_RGBA32F)); // as the frame driver makes it
+        const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material));
+        if (layers.Width() != width || layers.Height() != height || layers.set != set) {
+            ASSERT_TRUE(vyx::CreateDebrisLayers(layers, set, width, height));
         }
-        Clear(tiles, {3.0f, 3.0f, 3.0f, 3.0f}); // the pass must write every tile
-        vyx::DrawDebrisTiles(programs.tiles, quad, tiles, width, height, inputs);
-        inputs.tiles = tiles.Texture();
-        return ReadBack(tiles);
+        vyx::DrawDebrisLayers(programs.render, quad, layers, inputs);
     }
 
-    // The render pass into a fresh output of `format` covering the viewport.
-    void DrawRender(int width, int height, bool tiled, GLenum format = GL_RGBA8)
+    // The picture into a fresh output of `format` covering the viewport:
+    // through the sprites and their layers, or in the one-pass form.
+    void DrawRender(int width, int height, bool sprites, GLenum format = GL_RGBA8)
     {
         const int shape = vyx::DebrisShapeVariant(inputs.material);
-        if (tiled)
-            DrawTiles(width, height);
-        else
-            inputs.tiles = 0;
+        if (sprites)
+            DrawLayers(width, height);
         if (output.Width() != width || output.Height() != height || output.Format() != format) {
             output.Release();
             ASSERT_TRUE(output.Create(width, height, format));
@@ -397,12 +385,15 @@ protected:
         Clear(output, {0.3f, 0.1f, 0.9f, 0.5f}); // the pass must replace all of it
         ffglqs::ScopedFBOBinding bind(output.Framebuffer());
         glViewport(0, 0, width, height);
-        vyx::DrawDebrisRender(tiled ? programs.tiled[shape] : programs.plain[shape], quad, width, height, inputs);
+        if (sprites)
+            vyx::DrawDebrisCompose(programs.render.compose[static_cast<int>(layers.set)], quad, layers, 0, 0, inputs);
+        else
+            vyx::DrawDebrisRender(programs.render.plain[shape], quad, 0, 0, width, height, inputs);
     }
 
-    Bytes Render(int width, int height, bool tiled)
+    Bytes Render(int width, int height, bool sprites)
     {
-        DrawRender(width, height, tiled);
+        DrawRender(width, height, sprites);
         return ReadBytes(output);
     }
 
@@ -412,7 +403,7 @@ protected:
     ffglqs::RenderTarget effect;
     ffglqs::RenderTarget atlas;
     ffglqs::RenderTarget writtenAtlas;
-    ffglqs::RenderTarget tiles;
+    vyx::DebrisLayers layers;
     ffglqs::RenderTarget output;
     ffglqs::RenderTarget host; // a host's framebuffer, larger than its viewport
     vyx::DebrisPictureInputs inputs;
@@ -474,11 +465,13 @@ void ExpectPremultiplied(const Bytes& picture, const char* what)
 }
 
 // ---------------------------------------------------------------------------
-// The tiled render against the plain loop, for every material row (so every
+// The sprites against the one-pass loop, for every material row (so every
 // shape variant with the values it is drawn with) and scenes that stress
-// the tile list: many pieces of every kind, pieces on tile borders and in
-// the partial tiles, one piece reaching over most of the picture, an output
-// larger than the effect, and a transparent effect under emissive pieces.
+// the sprites' quads: many pieces of every kind, pieces on pixel edges and
+// at the picture's edges, one piece reaching over most of the picture,
+// single pieces fast and near, fluttering far off, growing, and on the floor
+// with their shadows, an output larger than the effect, and a transparent
+// effect under emissive pieces.
 
 struct SceneCase {
     const char* name;
@@ -491,33 +484,73 @@ struct SceneCase {
 
 Scene Lively() { return LivelyScene(17u); }
 
+// One living piece among dead ones that would show if the life test failed.
+Scene Alone(const Piece& piece, int index)
+{
+    Scene scene = DeadScene(41u);
+    scene[static_cast<size_t>(index)] = piece;
+    return scene;
+}
+
+Scene FastNearTheCamera()
+{
+    return Alone({{0.75f, 0.35f, 0.8f, -0.5f}, {0.8f, 2.2f, 0.0f, 0.0f}, {0.01f, 1.0f, 0.0f, 1.0f},
+                  {-0.8f, 0.0f, 0.0f, 0.0f}}, 95);
+}
+
+Scene FlutteringFarBehind()
+{
+    return Alone({{0.8f, 0.85f, -0.1f, 0.2f}, {0.5f, 4.9f, 0.0f, 0.0f}, {0.03f, 1.0f, 0.0f, 1.0f},
+                  {2.5f, 0.0f, 0.0f, 0.0f}}, 50);
+}
+
+Scene GrowingTopLeft()
+{
+    return Alone({{0.05f, 0.95f, 0.0f, 0.1f}, {0.7f, -0.9f, 0.0f, 0.0f}, {0.02f, 1.0f, 0.0f, 1.0f}, {}}, 1);
+}
+
+Scene OnTheFloor()
+{
+    Scene scene = Alone({{0.8f, 0.1f, 0.0f, 0.0f}, {0.8f, 4.9f, 0.0f, 0.0f}, {0.05f, 1.0f, 0.0f, 1.0f}, {}}, 24);
+    // At its last breath: too faint to shade the floor.
+    scene[23] = {{0.3f, 0.1f, 0.0f, 0.0f}, {0.0005f, 4.9f, 0.0f, 0.0f}, {0.05f, 1.0f, 0.0f, 1.0f}, {}};
+    return scene;
+}
+
 const SceneCase kSceneCases[] = {
     {"lively", Lively, Stage, 200, 120, 200, 120, 1200},
     {"lively_upscaled", Lively, Stage, 116, 68, 232, 136, 1200},
     {"lively_over_nothing", Lively, Transparent, 200, 120, 200, 120, 1200},
-    {"tile_borders", TileBorderScene, Stage, 200, 120, 200, 120, 120},
+    {"pixel_edges", TileBorderScene, Stage, 200, 120, 200, 120, 120},
     {"wide_piece", WidePieceScene, Stage, 200, 120, 200, 120, 400},
+    // A lone piece may not show at all (a Digital pixel's flicker hides it
+    // now and then, the stage hides one behind it): these only compare, but
+    // the floor shadow, over nothing, always shows.
+    {"fast_near_the_camera", FastNearTheCamera, Stage, 200, 120, 200, 120, 0},
+    {"fluttering_far_behind", FlutteringFarBehind, Transparent, 200, 120, 200, 120, 0},
+    {"growing_top_left", GrowingTopLeft, Transparent, 200, 120, 200, 120, 0},
+    {"on_the_floor", OnTheFloor, Transparent, 200, 120, 200, 120, 40},
 };
 
-struct TiledCase {
+struct SpriteCase {
     int row;
     const SceneCase* scene;
 };
 
-void PrintTo(const TiledCase& c, std::ostream* os) { *os << RowName(c.row) << "_" << c.scene->name; }
+void PrintTo(const SpriteCase& c, std::ostream* os) { *os << RowName(c.row) << "_" << c.scene->name; }
 
-std::vector<TiledCase> TiledCases()
+std::vector<SpriteCase> SpriteCases()
 {
-    std::vector<TiledCase> cases;
+    std::vector<SpriteCase> cases;
     for (const SceneCase& scene : kSceneCases)
         for (int row = 0; row < vyx::kDebrisMaterialCount; ++row)
             cases.push_back({row, &scene});
     return cases;
 }
 
-class DebrisTiledTest : public DebrisRenderGLTest, public testing::WithParamInterface<TiledCase> {};
+class DebrisSpriteTest : public DebrisRenderGLTest, public testing::WithParamInterface<SpriteCase> {};
 
-TEST_P(DebrisTiledTest, TiledEqualsPlainAndIsPremultiplied)
+TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
 {
     const SceneCase& c = *GetParam().scene;
     SetMaterial(GetParam().row);
@@ -527,16 +560,17 @@ TEST_P(DebrisTiledTest, TiledEqualsPlainAndIsPremultiplied)
 
     SetScene(c.scene());
     const Bytes plain = Render(c.width, c.height, false);
-    const Bytes tiled = Render(c.width, c.height, true);
-    // Both visit the same pieces in the same order with the same code, so
-    // every pixel comes out the same to the bit.
-    ExpectBytesNear(tiled, plain, 0, "tiled against plain");
-    ExpectPremultiplied(plain, "plain");
-    ExpectPremultiplied(tiled, "tiled");
+    const Bytes sprites = Render(c.width, c.height, true);
+    // Both compute every piece with the same code and compose the pieces in
+    // the same order; the layers keep the sums in half float, which moves a
+    // colour by one 8-bit step now and then, as the picture lock allows.
+    ExpectBytesNear(sprites, plain, 1, "sprites against the one-pass loop");
+    ExpectPremultiplied(plain, "one pass");
+    ExpectPremultiplied(sprites, "sprites");
     EXPECT_GE(PixelsDiffering(plain, nothing), c.leastChanged) << "the pieces hardly show";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, DebrisTiledTest, testing::ValuesIn(TiledCases()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Scenes, DebrisSpriteTest, testing::ValuesIn(SpriteCases()), [](const auto& info) {
     return RowName(info.param.row) + "_" + info.param.scene->name;
 });
 
@@ -589,14 +623,14 @@ TEST_F(DebrisRenderGLTest, WithoutLivingPiecesTheOutputIsTheEffect)
     for (int row = 0; row < vyx::kDebrisMaterialCount; ++row) {
         SCOPED_TRACE(RowName(row));
         SetMaterial(row);
-        for (bool tiled : {false, true}) {
-            SCOPED_TRACE(tiled ? "tiled" : "plain");
+        for (bool sprites : {false, true}) {
+            SCOPED_TRACE(sprites ? "sprites" : "one pass");
             SetEffect(stage);
-            ExpectBytesNear(Render(200, 120, tiled), stage, 0, "same size");
+            ExpectBytesNear(Render(200, 120, sprites), stage, 0, "same size");
             // The filter's weights are fixed point on llvmpipe: one step
             // off the exact bilinear value where neighbours differ much.
             SetEffect(small);
-            ExpectBytesNear(Render(200, 120, tiled), Stretched(small, 200, 120), 1, "stretched");
+            ExpectBytesNear(Render(200, 120, sprites), Stretched(small, 200, 120), 1, "stretched");
         }
     }
 }
@@ -735,104 +769,6 @@ TEST_F(DebrisRenderGLTest, PiecesInFrontCoverTheEffectAndThoseBehindDoNot)
 }
 
 // ---------------------------------------------------------------------------
-// The tile list on its own: one living piece is listed, at its own bit of
-// its own word, in exactly the tiles its reach touches and, near the floor,
-// in the bottom tiles its contact shadow can darken; the 95 dead pieces,
-// large and on the floor, are listed nowhere.
-
-struct TileCase {
-    const char* name;
-    int row;     // material
-    int index;   // the living piece
-    Piece piece;
-    bool shadow; // whether its shadow must widen the bottom row
-};
-
-void PrintTo(const TileCase& c, std::ostream* os) { *os << c.name; }
-
-const TileCase kTileCases[] = {
-    {"at_rest_mid_picture", 0, 37,
-     {{0.43f, 0.61f, 0.0f, 0.0f}, {0.8f, 4.9f, 0.0f, 0.0f}, {0.03f, 1.0f, 0.0f, 1.0f}, {}}, false},
-    {"fast_near_the_camera_right_edge", 7, 95,
-     {{0.75f, 0.35f, 0.8f, -0.5f}, {0.8f, 2.2f, 0.0f, 0.0f}, {0.01f, 1.0f, 0.0f, 1.0f}, {-0.8f, 0.0f, 0.0f, 0.0f}},
-     false},
-    {"fluttering_far_behind", 2, 50,
-     {{0.8f, 0.85f, -0.1f, 0.2f}, {0.5f, 4.9f, 0.0f, 0.0f}, {0.03f, 1.0f, 0.0f, 1.0f}, {2.5f, 0.0f, 0.0f, 0.0f}},
-     false},
-    {"growing_gas_top_left", 5, 1,
-     {{0.05f, 0.95f, 0.0f, 0.1f}, {0.7f, -0.9f, 0.0f, 0.0f}, {0.02f, 1.0f, 0.0f, 1.0f}, {}}, false},
-    {"on_the_floor", 0, 24,
-     {{0.8f, 0.1f, 0.0f, 0.0f}, {0.8f, 4.9f, 0.0f, 0.0f}, {0.05f, 1.0f, 0.0f, 1.0f}, {}}, true},
-    {"on_the_floor_at_its_last_breath", 0, 23,
-     {{0.8f, 0.1f, 0.0f, 0.0f}, {0.0005f, 4.9f, 0.0f, 0.0f}, {0.05f, 1.0f, 0.0f, 1.0f}, {}}, false},
-};
-
-class DebrisTileListTest : public DebrisRenderGLTest, public testing::WithParamInterface<TileCase> {};
-
-TEST_P(DebrisTileListTest, ListsAPieceOnlyWhereItCanShow)
-{
-    constexpr int kWidth = 200;
-    constexpr int kHeight = 120;
-    const TileCase& c = GetParam();
-    SetMaterial(c.row);
-    SetEffect(Draw(kWidth, kHeight, Stage));
-    Scene scene = DeadScene(41u);
-    scene[static_cast<size_t>(c.index)] = c.piece;
-    SetScene(scene);
-    const Picture list = DrawTiles(kWidth, kHeight);
-    ASSERT_EQ(list.width, 13);
-    ASSERT_EQ(list.height, 8);
-
-    const double aspect = static_cast<double>(kWidth) / kHeight;
-    const Placement p = Place(c.piece, aspect, inputs.material);
-    const double pixel = 1.0 / kHeight; // in aspect space
-    int reached = 0;
-    int shaded = 0;
-    for (int ty = 0; ty < list.height; ++ty)
-        for (int tx = 0; tx < list.width; ++tx) {
-            // The tile's pixel rectangle (partial at the right and top).
-            const double x0 = 16.0 * tx * pixel;
-            const double x1 = std::min(16.0 * (tx + 1), static_cast<double>(kWidth)) * pixel;
-            const double y0 = 16.0 * ty * pixel;
-            const double y1 = std::min(16.0 * (ty + 1), static_cast<double>(kHeight)) * pixel;
-            const double dx = p.cx - std::clamp(p.cx, x0, x1);
-            const double dy = p.cy - std::clamp(p.cy, y0, y1);
-            const double distance = std::hypot(dx, dy);
-            ASSERT_GT(std::fabs(distance - p.reach), 0.1 * pixel) << "tile (" << tx << ", " << ty << ") is a toss-up";
-            bool want = distance <= p.reach;
-            reached += want ? 1 : 0;
-            // The shadow darkens only the rows with uv.y below 0.08, all in
-            // the bottom tile row, as a Gaussian across of deviation the
-            // piece's size. The piece must be listed where the shadow is
-            // anywhere near an 8-bit step (within 5 deviations, 4e-6), and
-            // must not be where it has underflowed to zero (beyond 16).
-            const bool mayShade = c.shadow && ty == 0;
-            const double deviations = std::fabs(dx) / p.size;
-            if (mayShade && deviations < 5.0 && !want) {
-                want = true;
-                ++shaded;
-            }
-            if (!mayShade || deviations > 16.0 || deviations < 5.0) {
-                const Rgba& words = list.At(tx, ty);
-                const float channels[4] = {words.r, words.g, words.b, words.a};
-                for (int word = 0; word < 4; ++word) {
-                    const bool ours = word == c.index / 24;
-                    const float bit = static_cast<float>(1 << (c.index % 24));
-                    EXPECT_EQ(channels[word], ours && want ? bit : 0.0f)
-                        << "tile (" << tx << ", " << ty << ") word " << word;
-                }
-            }
-        }
-    EXPECT_GE(reached, 1);
-    if (c.shadow) {
-        EXPECT_GE(shaded, 2) << "the case's shadow reaches no farther than the piece";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Pieces, DebrisTileListTest, testing::ValuesIn(kTileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------
 // The atlas pass: a piece born this frame gets, in its tile, the square of
 // the effect of side twice its size (picture heights) centred on its birth
 // point; every other tile is the previous atlas to the bit.
@@ -921,9 +857,23 @@ TEST_F(DebrisRenderGLTest, PassesLeaveTheCallersStateAlone)
     caller.ExpectRestored(writtenAtlas);
     caller.Release();
 
-    caller.SetUp(programs.tiles.Handle());
-    vyx::DrawDebrisTiles(programs.tiles, quad, tiles, kWidth, kHeight, inputs);
-    caller.ExpectRestored(tiles);
+    // The sprites blend into the layers: the blending found is back after.
+    caller.SetUp(programs.atlas.Handle());
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_MIN);
+    vyx::DrawDebrisLayers(programs.render, quad, layers, inputs);
+    caller.ExpectRestored(layers.shadow);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), static_cast<GLint>(GL_SRC_ALPHA));
+    EXPECT_EQ(Integer(GL_BLEND_DST_RGB), static_cast<GLint>(GL_ONE_MINUS_SRC_ALPHA));
+    EXPECT_EQ(Integer(GL_BLEND_SRC_ALPHA), static_cast<GLint>(GL_ONE));
+    EXPECT_EQ(Integer(GL_BLEND_DST_ALPHA), static_cast<GLint>(GL_ZERO));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_RGB), static_cast<GLint>(GL_FUNC_SUBTRACT));
+    EXPECT_EQ(Integer(GL_BLEND_EQUATION_ALPHA), static_cast<GLint>(GL_MIN));
+    glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glDisable(GL_BLEND);
     caller.Release();
 
     ASSERT_TRUE(host.Create(kWidth + 12, kHeight + 8, GL_RGBA8));
@@ -931,7 +881,7 @@ TEST_F(DebrisRenderGLTest, PassesLeaveTheCallersStateAlone)
     caller.SetUp(programs.atlas.Handle());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.Framebuffer());
     glViewport(8, 4, kWidth, kHeight);
-    vyx::DrawDebrisRender(programs.tiled[vyx::DebrisShapeVariant(inputs.material)], quad, kWidth, kHeight, inputs);
+    vyx::DrawDebrisCompose(programs.render.compose[static_cast<int>(layers.set)], quad, layers, 8, 4, inputs);
 
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(host.Framebuffer()));
     EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.read.Framebuffer()));

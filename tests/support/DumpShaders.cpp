@@ -84,15 +84,20 @@ int main(int argc, char** argv)
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
-    ok = ok && WritePassProgram(folder, "pass_debris_tiles", vyx::DebrisTileSource());
+    for (int set = 0; set < 3; ++set)
+        ok = ok && WritePassProgram(folder, "pass_debris_compose_" + std::to_string(set),
+                                    vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set)));
+    ok = ok && Write(folder + "/pass_debris_shadow.vert", vyx::DebrisSpriteVertexSource(0, true)) &&
+         Write(folder + "/pass_debris_shadow.frag", vyx::DebrisRenderSource(0, vyx::DebrisPass::Shadow));
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment());
     ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
          Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
-        ok = ok && WritePassProgram(folder, name + "_tiled", vyx::DebrisRenderSource(shape, true));
-        ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, false));
+        ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(shape, false)) &&
+             Write(folder + "/" + name + "_sprite.frag", vyx::DebrisRenderSource(shape, vyx::DebrisPass::Sprite));
+        ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, vyx::DebrisPass::Plain));
     }
 
     vyx::test::MemoryEffect memory;

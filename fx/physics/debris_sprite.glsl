@@ -1,0 +1,68 @@
+// The vertex shader of the debris sprites: one instance per piece, drawn as
+// a quad over what it can touch, so a piece costs only the pixels it can
+// show on. With DEBRIS_SHADOW_QUADS 0 the quad covers the piece's reach;
+// with 1 it covers its floor shadow in the shadow layer, which holds the
+// rows below 0.08 of the picture (`shadowScale` is the picture's height
+// over the layer's): within 5.3 of its sizes across and 1.06 up and down
+// from 0.03, past which the shadow is below a millionth. A dead piece, or
+// one too high for a shadow, collapses to a point outside.
+layout( location = 0 ) in vec4 vPosition;
+layout( location = 1 ) in vec2 vUV;
+flat out int piece;
+
+uniform sampler2D s0Tex;
+uniform sampler2D s1Tex;
+uniform sampler2D s2Tex;
+uniform sampler2D s3Tex;
+uniform vec2 viewSize; // the target in pixels
+uniform float aspect;
+uniform float lastDt;
+uniform float mStretch, mExpand, mFlutA, mFlutW, mQuant;
+uniform float shadowScale;
+
+void main()
+{
+	piece = gl_InstanceID;
+	vec4 s0 = texelFetch( s0Tex, ivec2( piece, 0 ), 0 );
+	float life = texelFetch( s1Tex, ivec2( piece, 0 ), 0 ).x;
+	Placement p = placePiece( s0, texelFetch( s2Tex, ivec2( piece, 0 ), 0 ), texelFetch( s3Tex, ivec2( piece, 0 ), 0 ),
+	                          aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
+	// A pixel more each way, so no pixel whose centre lies on the edge is
+	// left out by the rasteriser's rule for edges; the fragment shader
+	// tests the exact reach.
+	float margin = 1.0 / viewSize.y; // a pixel, in picture heights
+	vec2 corner = vUV * 2.0 - 1.0;
+#if DEBRIS_SHADOW_QUADS
+	bool shows = life >= 0.001 && s0.y - 0.03 < 0.2;
+	vec2 P = vec2( p.centre.x, 0.03 ) + corner * ( vec2( 5.3, 1.06 ) * p.size + margin );
+	P.y = clamp( P.y, 0.0, 0.08 + margin );
+#elif DEBRIS_SHAPE == 3 || DEBRIS_SHAPE == 6
+	// A drop or a spark is stretched along its flight and across it no wider
+	// than its melting blob (2.5 of its largest size), its flutter and its
+	// snapping to a grid: its quad lies along the flight.
+	bool shows = life > 0.0;
+	vec2 e = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
+	float largest = p.size * ( 1.0 + max( mExpand, 0.0 ) ) * 1.35;
+	float across = min( p.reach, 2.5 * largest + abs( mFlutA ) / max( mFlutW, 1e-3 ) * p.persp +
+	                                 ( mQuant > 0.5 ? largest : 0.0 ) );
+	float shift = abs( mFlutA ) / max( mFlutW, 1e-3 ) * p.persp + ( mQuant > 0.5 ? largest : 0.0 );
+	float ahead = p.reach;
+#if DEBRIS_SHAPE == 6
+	// A spark's head runs only 0.3 of its stretched length ahead of its
+	// centre (with a frame's blur), its tail the whole length behind.
+	ahead = min( p.reach, ( 0.3 * ( 1.0 + mStretch * p.speed * 8.0 ) + 2.5 ) * largest + 0.15 * p.speed * lastDt + shift );
+#endif
+	float along = corner.x < 0.0 ? -( p.reach + margin ) : ahead + margin;
+	vec2 P = p.centre + e * along + vec2( -e.y, e.x ) * corner.y * ( across + margin );
+#else
+	bool shows = life > 0.0;
+	vec2 P = p.centre + corner * ( p.reach + margin );
+#endif
+#if DEBRIS_SHADOW_QUADS
+	vec2 at = vec2( P.x / aspect, P.y * shadowScale );
+#else
+	vec2 at = vec2( P.x / aspect, P.y );
+#endif
+	bool finite = !any( isnan( at ) ) && !any( isinf( at ) );
+	gl_Position = shows && finite ? vec4( at * 2.0 - 1.0, 0.0, 1.0 ) : vec4( 2.0, 2.0, 2.0, 1.0 );
+}
