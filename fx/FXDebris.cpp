@@ -59,8 +59,8 @@ void FXBase::RunDebrisSection(const FrameState& state)
     if (EnsureDebrisLayers(set, width, height)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
         RestoreViewport(state);
-        vyx::DrawDebrisCompose(debrisRenderPrograms.compose[static_cast<int>(set)], Quad(), debrisLayers,
-                               state.viewport[0], state.viewport[1], picture);
+        vyx::DrawDebrisCompose(debrisRenderPrograms, Quad(), debrisLayers, state.viewport[0], state.viewport[1],
+                               picture);
         return;
     }
     // Without its layers (their targets could not be made) the picture is

@@ -1,6 +1,7 @@
 #include "fx/physics/DebrisRenderPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisSimPass.h"
 #include "sdk/ScopedBindings.h"
 
@@ -84,6 +85,11 @@ std::string DebrisComposeSource(DebrisLayerSet set)
     return DebrisSource(0, set, DebrisPass::Compose);
 }
 
+std::string DebrisTilesSource()
+{
+    return std::string(kVersion) + std::string(text::fx_physics_debris_common) + std::string(text::fx_physics_debris_tiles);
+}
+
 std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
     std::string source = kVersion;
@@ -99,7 +105,9 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     ReleaseDebrisLayers(layers);
     layers.set = set;
     const int count = DebrisLayerCount(set);
-    bool made = layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F);
+    const TileGrid grid = TileGridFor({width, height});
+    bool made = layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
+                layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8);
     for (int k = 0; made && k < count; ++k)
         made = layers.colours[k].Create(width, height, GL_RGBA16F);
     made = made && (count == 4 ? layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
@@ -116,18 +124,22 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
     for (ffglqs::RenderTarget& target : layers.colours)
         target.Release();
     layers.shadow.Release();
+    layers.tiles.Release();
 }
 
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render)
 {
+    const std::string tiledVertex(text::fx_tiled_vertex);
     for (int shape = 0; shape < kDebrisShapes; ++shape)
         if (!render.sprite[shape].Compile(DebrisSpriteVertexSource(shape, false),
                                           DebrisRenderSource(shape, DebrisPass::Sprite)))
             return false;
     return render.shadow.Compile(DebrisSpriteVertexSource(0, true), DebrisRenderSource(0, DebrisPass::Shadow)) &&
-           CompileFixedPass(render.compose[0], DebrisComposeSource(DebrisLayerSet::Solid)) &&
-           CompileFixedPass(render.compose[1], DebrisComposeSource(DebrisLayerSet::Glowing)) &&
-           CompileFixedPass(render.compose[2], DebrisComposeSource(DebrisLayerSet::Both)) &&
+           CompileFixedPass(render.tiles, DebrisTilesSource()) &&
+           render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
+           render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
+           render.compose[2].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Both)) &&
+           render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
 }
 
@@ -144,6 +156,8 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
         render.plain[shape].Release();
     }
     render.shadow.Release();
+    render.tiles.Release();
+    render.copy.Release();
     for (ffglqs::ShaderProgram& program : render.compose)
         program.Release();
 }
@@ -185,6 +199,20 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     const int shape = DebrisShapeVariant(inputs.material);
     if (!layers.Exists() || DebrisLayersOf(shape) != layers.set)
         return;
+    {
+        FixedPassDraw draw(programs.tiles, layers.tiles,
+                           {inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3]});
+        const char* samplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
+        for (int unit = 0; unit < 4; ++unit)
+            programs.tiles.SetSampler(samplers[unit], unit);
+        programs.tiles.SetVec2("viewSize", static_cast<float>(layers.Width()), static_cast<float>(layers.Height()));
+        programs.tiles.SetVec2("tileSize", TileUV(layers.Width()), TileUV(layers.Height()));
+        programs.tiles.SetFloat("aspect", inputs.aspect);
+        programs.tiles.SetFloat("lastDt", inputs.lastDt);
+        programs.tiles.SetInt("shape", shape);
+        SetMaterial(programs.tiles, inputs.material);
+        quad.Draw();
+    }
     const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Premultiplied "over" in the pieces' order, which the GPU keeps for
     // the instances of one draw; the glows come with alpha 0, so "over"
@@ -211,30 +239,44 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     quad.DrawInstanced(kDebrisPieces);
 }
 
-void DrawDebrisCompose(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs)
 {
-    ffglqs::ScopedShaderBinding shader(program.Handle());
+    const ffglqs::ShaderProgram& program = programs.compose[static_cast<int>(layers.set)];
     const bool solid = layers.set != DebrisLayerSet::Glowing;
     const bool both = layers.set == DebrisLayerSet::Both;
-    // The colour layers first, then the glows, then the shadow.
+    const Size size{layers.Width(), layers.Height()};
+    const TileGrid grid = TileGridFor(size);
+    constexpr int kTilesUnit = 6;
+    // The colour layers first, then the glows, then the shadow; the tiles.
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
     ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
     ffglqs::ScopedUnitTextureBinding unit2(2, layers.colours[1].Texture());
     ffglqs::ScopedUnitTextureBinding unit3(3, both ? layers.colours[2].Texture() : 0);
     ffglqs::ScopedUnitTextureBinding unit4(4, both ? layers.colours[3].Texture() : 0);
     ffglqs::ScopedUnitTextureBinding unit5(5, layers.shadow.Texture());
-    program.SetSampler("fxTex", 0);
-    program.SetSampler(solid ? "backTex" : "glowBackTex", 1);
-    program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
-    if (both) {
-        program.SetSampler("glowBackTex", 3);
-        program.SetSampler("glowFrontTex", 4);
+    ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
+    {
+        ffglqs::ScopedShaderBinding shader(program.Handle());
+        program.SetSampler("fxTex", 0);
+        program.SetSampler(solid ? "backTex" : "glowBackTex", 1);
+        program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
+        if (both) {
+            program.SetSampler("glowBackTex", 3);
+            program.SetSampler("glowFrontTex", 4);
+        }
+        program.SetSampler("shadowTex", 5);
+        program.SetInt("shadowRows", layers.shadow.Height());
+        program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        program.SetVec2("maxUV", 1.0f, 1.0f);
+        SetTileUniforms(program, grid, size, kTilesUnit, true);
+        quad.DrawInstanced(grid.Count());
     }
-    program.SetSampler("shadowTex", 5);
-    program.SetInt("shadowRows", layers.shadow.Height());
-    program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
-    quad.Draw();
+    ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
+    programs.copy.SetSampler("fxTex", 0);
+    programs.copy.SetVec2("maxUV", 1.0f, 1.0f);
+    SetTileUniforms(programs.copy, grid, size, kTilesUnit, false);
+    quad.DrawInstanced(grid.Count());
 }
 
 void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad, int originX,

@@ -34,6 +34,7 @@ enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2 };
 DebrisLayerSet DebrisLayersOf(int shape);
 int DebrisLayerCount(DebrisLayerSet set);
 std::string DebrisComposeSource(DebrisLayerSet set);
+std::string DebrisTilesSource();
 // The shadow layer's rows for an output `height` pixels high: every row
 // whose centre lies below 0.08 of the height, where floor shadows fall.
 int DebrisShadowRows(int height);
@@ -43,22 +44,26 @@ std::string DebrisSpriteVertexSource(int shape, bool shadows);
 struct DebrisRenderPrograms {
     ffglqs::ShaderProgram sprite[kDebrisShapes];
     ffglqs::ShaderProgram shadow;
-    ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet
+    ffglqs::ShaderProgram tiles;      // which tiles a piece or a shadow touches
+    ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet, on those tiles
+    ffglqs::ShaderProgram copy;       // the effect alone, on the others
     // The one-pass form, for when the layers cannot be made: compiled the
     // first time it is needed (CompilePlainDebrisProgram).
     ffglqs::ShaderProgram plain[kDebrisShapes];
 };
 
 // The layers the sprites draw into, half float at the output's size, as
-// many as the shape's set needs (behind, in front; then the glows), and the
-// shadow layer, which covers only the rows where floor shadows fall.
+// many as the shape's set needs (behind, in front; then the glows), the
+// shadow layer, which covers only the rows where floor shadows fall, and
+// one texel per tile of the output saying whether anything was drawn there.
 struct DebrisLayers {
     DebrisLayerSet set = DebrisLayerSet::Solid;
     ffglqs::RenderTarget colours[4];
     ffglqs::MultiTargetFramebuffer framebuffer;
     ffglqs::RenderTarget shadow;
+    ffglqs::RenderTarget tiles;
 
-    bool Exists() const { return framebuffer.Exists() && shadow.Exists(); }
+    bool Exists() const { return framebuffer.Exists() && shadow.Exists() && tiles.Exists(); }
     int Width() const { return framebuffer.Width(); }
     int Height() const { return framebuffer.Height(); }
 };
@@ -90,8 +95,8 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
                      const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs);
 // Clears the layers and draws every living piece's sprite and floor shadow
 // into them, in the pieces' order, with the sprite program of the inputs'
-// shape, whose set the layers must have; the blending state is as found
-// after.
+// shape, whose set the layers must have, and marks the tiles they touch;
+// the blending state is as found after.
 void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                       const DebrisLayers& layers, const DebrisPictureInputs& inputs);
 
@@ -99,7 +104,7 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
 // whose lower left is (`originX`, `originY`) and size the layers' (or
 // `outputWidth` x `outputHeight`); their output replaces what was there.
 // They leave no program bound, their units empty and unit 0 active.
-void DrawDebrisCompose(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
+void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs);
 // The one-pass form: the same picture without layers.
 void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad, int originX,

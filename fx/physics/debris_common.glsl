@@ -64,3 +64,54 @@ float floorShadowOf( vec2 P, Placement p, float height, float life )
 	return exp( -dot( sp, sp ) / max( 2.0 * p.size * p.size, 1e-6 ) ) * exp( -12.0 * max( height, 0.0 ) ) *
 	       step( 0.001, life ) * 0.5;
 }
+
+// The rectangle a piece can draw in, in aspect space: from its centre
+// `behind` back and `ahead` forward along `axis`, and `across` either side.
+// Drops and sparks (shapes 3 and 6) lie along their flight: stretched along
+// it and across it no wider than their melting blob (2.5 of their largest
+// size), their flutter and their snapping to a grid; a spark's head runs
+// only 0.3 of its stretched length ahead (with a frame's blur). Every other
+// shape turns, so its rectangle is the square over its reach.
+struct Extent
+{
+	vec2 axis;
+	float behind, ahead, across;
+};
+
+Extent extentOf( Placement p, int shape, float lastDt, float stretch, float expand, float flutter, float flutterRate,
+                 float quant )
+{
+	Extent e = Extent( vec2( 1.0, 0.0 ), p.reach, p.reach, p.reach );
+	if( shape == 3 || shape == 6 )
+	{
+		e.axis = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
+		float largest = p.size * ( 1.0 + max( expand, 0.0 ) ) * 1.35;
+		float shift = abs( flutter ) / max( flutterRate, 1e-3 ) * p.persp + ( quant > 0.5 ? largest : 0.0 );
+		e.across = min( p.reach, 2.5 * largest + shift );
+		if( shape == 6 )
+			e.ahead = min( p.reach, ( 0.3 * ( 1.0 + stretch * p.speed * 8.0 ) + 2.5 ) * largest + 0.15 * p.speed * lastDt + shift );
+	}
+	return e;
+}
+
+// Whether a piece's rectangle meets the box lo..hi (aspect space): no axis
+// of either separates them.
+bool extentMeets( vec2 centre, Extent e, vec2 lo, vec2 hi )
+{
+	vec2 side = vec2( -e.axis.y, e.axis.x );
+	vec2 mid = 0.5 * ( lo + hi ) - centre;
+	vec2 box = 0.5 * ( hi - lo );
+	// The rectangle's own axes.
+	float along = dot( mid, e.axis );
+	float alongReach = box.x * abs( e.axis.x ) + box.y * abs( e.axis.y );
+	if( along - alongReach > e.ahead || along + alongReach < -e.behind )
+		return false;
+	float acrossReach = box.x * abs( side.x ) + box.y * abs( side.y );
+	if( abs( dot( mid, side ) ) - acrossReach > e.across )
+		return false;
+	// The box's axes.
+	vec2 a = e.axis * 0.5 * ( e.ahead + e.behind );
+	vec2 c = centre + e.axis * 0.5 * ( e.ahead - e.behind );
+	vec2 r = abs( a ) + abs( side ) * e.across;
+	return all( lessThanEqual( abs( 0.5 * ( lo + hi ) - c ), box + r ) );
+}

@@ -11,8 +11,9 @@
 //   2 a piece's floor shadow into the shadow layer (blended by "max"), which
 //     holds only the rows below 0.08 of the picture's height;
 //   3 the layers over and under the effect into the host's framebuffer
-//     over its viewport; the effect is sampled with linear filtering
-//     across it, which also does the upscale of a reduced render scale;
+//     over its viewport, on the tiles a piece or a shadow touches; the
+//     effect is sampled with linear filtering across it, which also does
+//     the upscale of a reduced render scale;
 //   0 the same picture in one pass, every pixel visiting all 96 pieces:
 //     the form that needs no layers, used when they cannot be made.
 #if DEBRIS_PASS == 1
@@ -31,6 +32,9 @@ layout( location = 1 ) out vec4 glowFrontOut;
 #elif DEBRIS_PASS == 2
 flat in int piece;
 out vec4 shadowOut;
+#elif DEBRIS_PASS == 3
+in vec2 i_uv; // drawn per tile with the main programs' tiled vertex shader
+out vec4 fragColor;
 #else
 in vec2 uv;
 out vec4 fragColor;
@@ -341,7 +345,7 @@ void main()
 #endif
 	float shadow = texelFetch( shadowTex, ivec2( pixel.x, min( pixel.y, shadowRows - 1 ) ), 0 ).r;
 	layers.floorShadow = pixel.y < shadowRows ? shadow : 0.0;
-	fragColor = compose( texture( fxTex, uv ), layers );
+	fragColor = compose( texture( fxTex, i_uv ), layers );
 #else
 	// The pieces see the pixel's centre exactly as the sprites do.
 	Pixel px = pixelAt( ( gl_FragCoord.xy - viewOrigin ) / viewSize );

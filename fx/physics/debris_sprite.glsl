@@ -1,6 +1,7 @@
 // The vertex shader of the debris sprites: one instance per piece, drawn as
 // a quad over what it can touch, so a piece costs only the pixels it can
-// show on. With DEBRIS_SHADOW_QUADS 0 the quad covers the piece's reach;
+// show on. With DEBRIS_SHADOW_QUADS 0 the quad covers the piece's extent
+// (extentOf in debris_common.glsl);
 // with 1 it covers its floor shadow in the shadow layer, which holds the
 // rows below 0.08 of the picture (`shadowScale` is the picture's height
 // over the layer's): within 5.3 of its sizes across and 1.06 up and down
@@ -36,27 +37,11 @@ void main()
 	bool shows = life >= 0.001 && s0.y - 0.03 < 0.2;
 	vec2 P = vec2( p.centre.x, 0.03 ) + corner * ( vec2( 5.3, 1.06 ) * p.size + margin );
 	P.y = clamp( P.y, 0.0, 0.08 + margin );
-#elif DEBRIS_SHAPE == 3 || DEBRIS_SHAPE == 6
-	// A drop or a spark is stretched along its flight and across it no wider
-	// than its melting blob (2.5 of its largest size), its flutter and its
-	// snapping to a grid: its quad lies along the flight.
-	bool shows = life > 0.0;
-	vec2 e = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
-	float largest = p.size * ( 1.0 + max( mExpand, 0.0 ) ) * 1.35;
-	float across = min( p.reach, 2.5 * largest + abs( mFlutA ) / max( mFlutW, 1e-3 ) * p.persp +
-	                                 ( mQuant > 0.5 ? largest : 0.0 ) );
-	float shift = abs( mFlutA ) / max( mFlutW, 1e-3 ) * p.persp + ( mQuant > 0.5 ? largest : 0.0 );
-	float ahead = p.reach;
-#if DEBRIS_SHAPE == 6
-	// A spark's head runs only 0.3 of its stretched length ahead of its
-	// centre (with a frame's blur), its tail the whole length behind.
-	ahead = min( p.reach, ( 0.3 * ( 1.0 + mStretch * p.speed * 8.0 ) + 2.5 ) * largest + 0.15 * p.speed * lastDt + shift );
-#endif
-	float along = corner.x < 0.0 ? -( p.reach + margin ) : ahead + margin;
-	vec2 P = p.centre + e * along + vec2( -e.y, e.x ) * corner.y * ( across + margin );
 #else
 	bool shows = life > 0.0;
-	vec2 P = p.centre + corner * ( p.reach + margin );
+	Extent e = extentOf( p, DEBRIS_SHAPE, lastDt, mStretch, mExpand, mFlutA, mFlutW, mQuant );
+	float along = corner.x < 0.0 ? -( e.behind + margin ) : e.ahead + margin;
+	vec2 P = p.centre + e.axis * along + vec2( -e.axis.y, e.axis.x ) * corner.y * ( e.across + margin );
 #endif
 #if DEBRIS_SHADOW_QUADS
 	vec2 at = vec2( P.x / aspect, P.y * shadowScale );

@@ -386,7 +386,7 @@ protected:
         ffglqs::ScopedFBOBinding bind(output.Framebuffer());
         glViewport(0, 0, width, height);
         if (sprites)
-            vyx::DrawDebrisCompose(programs.render.compose[static_cast<int>(layers.set)], quad, layers, 0, 0, inputs);
+            vyx::DrawDebrisCompose(programs.render, quad, layers, 0, 0, inputs);
         else
             vyx::DrawDebrisRender(programs.render.plain[shape], quad, 0, 0, width, height, inputs);
     }
@@ -881,7 +881,7 @@ TEST_F(DebrisRenderGLTest, PassesLeaveTheCallersStateAlone)
     caller.SetUp(programs.atlas.Handle());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, host.Framebuffer());
     glViewport(8, 4, kWidth, kHeight);
-    vyx::DrawDebrisCompose(programs.render.compose[static_cast<int>(layers.set)], quad, layers, 8, 4, inputs);
+    vyx::DrawDebrisCompose(programs.render, quad, layers, 8, 4, inputs);
 
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(host.Framebuffer()));
     EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.read.Framebuffer()));

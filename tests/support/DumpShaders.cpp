@@ -85,8 +85,13 @@ int main(int argc, char** argv)
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
     for (int set = 0; set < 3; ++set)
-        ok = ok && WritePassProgram(folder, "pass_debris_compose_" + std::to_string(set),
-                                    vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set)));
+        ok = ok && Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".vert",
+                         std::string(vyx::text::fx_tiled_vertex)) &&
+             Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".frag",
+                   vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set)));
+    ok = ok && Write(folder + "/pass_debris_copy.vert", std::string(vyx::text::fx_tiled_vertex)) &&
+         Write(folder + "/pass_debris_copy.frag", std::string(vyx::text::fx_physics_debris_copy));
+    ok = ok && WritePassProgram(folder, "pass_debris_tiles", vyx::DebrisTilesSource());
     ok = ok && Write(folder + "/pass_debris_shadow.vert", vyx::DebrisSpriteVertexSource(0, true)) &&
          Write(folder + "/pass_debris_shadow.frag", vyx::DebrisRenderSource(0, vyx::DebrisPass::Shadow));
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
