@@ -85,15 +85,11 @@ std::string DebrisComposeSource(DebrisLayerSet set)
     return DebrisSource(0, set, DebrisPass::Compose);
 }
 
-std::string DebrisTilesSource()
-{
-    return std::string(kVersion) + std::string(text::fx_physics_debris_common) + std::string(text::fx_physics_debris_tiles);
-}
 
-std::string DebrisSpriteVertexSource(int shape, bool shadows)
+
+std::string DebrisSpriteVertexSource(bool shadows)
 {
     std::string source = kVersion;
-    source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
     source += shadows ? "#define DEBRIS_SHADOW_QUADS 1\n" : "#define DEBRIS_SHADOW_QUADS 0\n";
     source += text::fx_physics_debris_common;
     source += text::fx_physics_debris_sprite;
@@ -130,12 +126,14 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render)
 {
     const std::string tiledVertex(text::fx_tiled_vertex);
+    const std::string sprites = DebrisSpriteVertexSource(false);
+    const std::string shadows = DebrisSpriteVertexSource(true);
     for (int shape = 0; shape < kDebrisShapes; ++shape)
-        if (!render.sprite[shape].Compile(DebrisSpriteVertexSource(shape, false),
-                                          DebrisRenderSource(shape, DebrisPass::Sprite)))
+        if (!render.sprite[shape].Compile(sprites, DebrisRenderSource(shape, DebrisPass::Sprite)))
             return false;
-    return render.shadow.Compile(DebrisSpriteVertexSource(0, true), DebrisRenderSource(0, DebrisPass::Shadow)) &&
-           CompileFixedPass(render.tiles, DebrisTilesSource()) &&
+    const std::string mark(text::fx_physics_debris_mark);
+    return render.shadow.Compile(shadows, DebrisRenderSource(0, DebrisPass::Shadow)) &&
+           render.markSprites.Compile(sprites, mark) && render.markShadows.Compile(shadows, mark) &&
            render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
            render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
            render.compose[2].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Both)) &&
@@ -156,7 +154,8 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
         render.plain[shape].Release();
     }
     render.shadow.Release();
-    render.tiles.Release();
+    render.markSprites.Release();
+    render.markShadows.Release();
     render.copy.Release();
     for (ffglqs::ShaderProgram& program : render.compose)
         program.Release();
@@ -179,8 +178,12 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 namespace {
 
 // The uniforms every piece pass reads, for the program bound now.
-void SetPieceUniforms(const ffglqs::ShaderProgram& program, int width, int height, const DebrisPictureInputs& inputs)
+void SetPieceUniforms(const ffglqs::ShaderProgram& program, int width, int height, const DebrisPictureInputs& inputs,
+                      float clipX = 1.0f, float clipY = 1.0f, float marginPixels = 1.0f)
 {
+    program.SetInt("shape", DebrisShapeVariant(inputs.material));
+    program.SetVec2("clipScale", clipX, clipY);
+    program.SetFloat("marginPixels", marginPixels);
     const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
     for (int unit = 0; unit < 6; ++unit)
         program.SetSampler(samplers[unit], unit);
@@ -199,20 +202,6 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     const int shape = DebrisShapeVariant(inputs.material);
     if (!layers.Exists() || DebrisLayersOf(shape) != layers.set)
         return;
-    {
-        FixedPassDraw draw(programs.tiles, layers.tiles,
-                           {inputs.state[0], inputs.state[1], inputs.state[2], inputs.state[3]});
-        const char* samplers[] = {"s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-        for (int unit = 0; unit < 4; ++unit)
-            programs.tiles.SetSampler(samplers[unit], unit);
-        programs.tiles.SetVec2("viewSize", static_cast<float>(layers.Width()), static_cast<float>(layers.Height()));
-        programs.tiles.SetVec2("tileSize", TileUV(layers.Width()), TileUV(layers.Height()));
-        programs.tiles.SetFloat("aspect", inputs.aspect);
-        programs.tiles.SetFloat("lastDt", inputs.lastDt);
-        programs.tiles.SetInt("shape", shape);
-        SetMaterial(programs.tiles, inputs.material);
-        quad.Draw();
-    }
     const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Premultiplied "over" in the pieces' order, which the GPU keeps for
     // the instances of one draw; the glows come with alpha 0, so "over"
@@ -230,12 +219,27 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     }
     // The floor shadows, each the deepest there.
     blend.Set(GL_MAX, GL_ONE, GL_ONE);
-    FixedPassDraw draw(programs.shadow, layers.shadow, {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1],
-                                                        inputs.state[2], inputs.state[3]});
+    const std::initializer_list<GLuint> textures = {inputs.effect,   inputs.atlas,    inputs.state[0],
+                                                    inputs.state[1], inputs.state[2], inputs.state[3]};
+    {
+        FixedPassDraw draw(programs.shadow, layers.shadow, textures);
+        glClearBufferfv(GL_COLOR, 0, zero);
+        SetPieceUniforms(programs.shadow, layers.Width(), layers.Height(), inputs, 1.0f,
+                         static_cast<float>(layers.Height()) / static_cast<float>(layers.shadow.Height()));
+        quad.DrawInstanced(kDebrisPieces);
+    }
+    // The tiles the sprites and the shadows touch: their quads widened by
+    // 0.71 of a tile, half its diagonal, over the tile grid.
+    const TileGrid grid = TileGridFor({layers.Width(), layers.Height()});
+    const float clipX = static_cast<float>(layers.Width()) / static_cast<float>(grid.columns * kTilePixels);
+    const float clipY = static_cast<float>(layers.Height()) / static_cast<float>(grid.rows * kTilePixels);
+    const float widen = 0.71f * static_cast<float>(kTilePixels);
+    FixedPassDraw draw(programs.markSprites, layers.tiles, textures);
     glClearBufferfv(GL_COLOR, 0, zero);
-    SetPieceUniforms(programs.shadow, layers.Width(), layers.Height(), inputs);
-    programs.shadow.SetFloat("shadowScale", static_cast<float>(layers.Height()) /
-                                                static_cast<float>(layers.shadow.Height()));
+    SetPieceUniforms(programs.markSprites, layers.Width(), layers.Height(), inputs, clipX, clipY, widen);
+    quad.DrawInstanced(kDebrisPieces);
+    glUseProgram(programs.markShadows.Handle());
+    SetPieceUniforms(programs.markShadows, layers.Width(), layers.Height(), inputs, clipX, clipY, widen);
     quad.DrawInstanced(kDebrisPieces);
 }
 

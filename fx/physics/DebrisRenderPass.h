@@ -34,17 +34,17 @@ enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2 };
 DebrisLayerSet DebrisLayersOf(int shape);
 int DebrisLayerCount(DebrisLayerSet set);
 std::string DebrisComposeSource(DebrisLayerSet set);
-std::string DebrisTilesSource();
 // The shadow layer's rows for an output `height` pixels high: every row
 // whose centre lies below 0.08 of the height, where floor shadows fall.
 int DebrisShadowRows(int height);
-// The sprites' vertex text, for the pieces of a shape or their floor shadows.
-std::string DebrisSpriteVertexSource(int shape, bool shadows);
+// The sprites' vertex text, for the pieces or their floor shadows.
+std::string DebrisSpriteVertexSource(bool shadows);
 
 struct DebrisRenderPrograms {
     ffglqs::ShaderProgram sprite[kDebrisShapes];
     ffglqs::ShaderProgram shadow;
-    ffglqs::ShaderProgram tiles;      // which tiles a piece or a shadow touches
+    ffglqs::ShaderProgram markSprites; // which tiles a piece or a shadow touches
+    ffglqs::ShaderProgram markShadows;
     ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet, on those tiles
     ffglqs::ShaderProgram copy;       // the effect alone, on the others
     // The one-pass form, for when the layers cannot be made: compiled the

@@ -93,25 +93,3 @@ Extent extentOf( Placement p, int shape, float lastDt, float stretch, float expa
 	}
 	return e;
 }
-
-// Whether a piece's rectangle meets the box lo..hi (aspect space): no axis
-// of either separates them.
-bool extentMeets( vec2 centre, Extent e, vec2 lo, vec2 hi )
-{
-	vec2 side = vec2( -e.axis.y, e.axis.x );
-	vec2 mid = 0.5 * ( lo + hi ) - centre;
-	vec2 box = 0.5 * ( hi - lo );
-	// The rectangle's own axes.
-	float along = dot( mid, e.axis );
-	float alongReach = box.x * abs( e.axis.x ) + box.y * abs( e.axis.y );
-	if( along - alongReach > e.ahead || along + alongReach < -e.behind )
-		return false;
-	float acrossReach = box.x * abs( side.x ) + box.y * abs( side.y );
-	if( abs( dot( mid, side ) ) - acrossReach > e.across )
-		return false;
-	// The box's axes.
-	vec2 a = e.axis * 0.5 * ( e.ahead + e.behind );
-	vec2 c = centre + e.axis * 0.5 * ( e.ahead - e.behind );
-	vec2 r = abs( a ) + abs( side ) * e.across;
-	return all( lessThanEqual( abs( 0.5 * ( lo + hi ) - c ), box + r ) );
-}

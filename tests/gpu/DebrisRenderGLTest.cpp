@@ -863,7 +863,7 @@ TEST_F(DebrisRenderGLTest, PassesLeaveTheCallersStateAlone)
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
     glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_MIN);
     vyx::DrawDebrisLayers(programs.render, quad, layers, inputs);
-    caller.ExpectRestored(layers.shadow);
+    caller.ExpectRestored(layers.tiles); // its last draw marks the tiles
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(Integer(GL_BLEND_SRC_RGB), static_cast<GLint>(GL_SRC_ALPHA));
     EXPECT_EQ(Integer(GL_BLEND_DST_RGB), static_cast<GLint>(GL_ONE_MINUS_SRC_ALPHA));
