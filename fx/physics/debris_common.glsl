@@ -68,28 +68,31 @@ float floorShadowOf( vec2 P, Placement p, float height, float life )
 // The rectangle a piece can draw in, in aspect space: from its centre
 // `behind` back and `ahead` forward along `axis`, and `across` either side.
 // Drops and sparks (shapes 3 and 6) lie along their flight: stretched along
-// it and across it no wider than their melting blob (2.5 of their largest
-// size), their flutter and their snapping to a grid; a spark's head runs
-// only 0.3 of its stretched length ahead (with a frame's blur). Every other
-// shape turns, so its rectangle is the square over its reach.
+// it and across it no wider than a size and a tenth while they live (a
+// drop's edge, a spark's streak down to a thousandth), their melting blob
+// (2.5 of their largest size) in the last half of their life, plus their
+// flutter and their snapping to a grid; a spark's head runs only 0.3 of its
+// stretched length ahead (with a frame's blur). Every other shape turns, so
+// its rectangle is the square over its reach.
 struct Extent
 {
 	vec2 axis;
 	float behind, ahead, across;
 };
 
-Extent extentOf( Placement p, int shape, float lastDt, float stretch, float expand, float flutter, float flutterRate,
-                 float quant )
+Extent extentOf( Placement p, float life, int shape, float lastDt, float stretch, float expand, float flutter,
+                 float flutterRate, float quant )
 {
 	Extent e = Extent( vec2( 1.0, 0.0 ), p.reach, p.reach, p.reach );
 	if( shape == 3 || shape == 6 )
 	{
 		e.axis = p.speed > 1e-4 ? p.velocity / p.speed : vec2( 0.0, 1.0 );
 		float largest = p.size * ( 1.0 + max( expand, 0.0 ) ) * 1.35;
+		float width = life < 0.5 ? 2.5 : 1.1;
 		float shift = abs( flutter ) / max( flutterRate, 1e-3 ) * p.persp + ( quant > 0.5 ? largest : 0.0 );
-		e.across = min( p.reach, 2.5 * largest + shift );
+		e.across = min( p.reach, width * largest + shift );
 		if( shape == 6 )
-			e.ahead = min( p.reach, ( 0.3 * ( 1.0 + stretch * p.speed * 8.0 ) + 2.5 ) * largest + 0.15 * p.speed * lastDt + shift );
+			e.ahead = min( p.reach, ( 0.3 * ( 1.0 + stretch * p.speed * 8.0 ) + width ) * largest + 0.15 * p.speed * lastDt + shift );
 	}
 	return e;
 }

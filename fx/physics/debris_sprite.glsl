@@ -41,7 +41,7 @@ void main()
 	P.y = clamp( P.y, 0.0, 0.08 + margin );
 #else
 	bool shows = life > 0.0;
-	Extent e = extentOf( p, shape, lastDt, mStretch, mExpand, mFlutA, mFlutW, mQuant );
+	Extent e = extentOf( p, life, shape, lastDt, mStretch, mExpand, mFlutA, mFlutW, mQuant );
 	float along = corner.x < 0.0 ? -( e.behind + margin ) : e.ahead + margin;
 	vec2 P = p.centre + e.axis * along + vec2( -e.axis.y, e.axis.x ) * corner.y * ( e.across + margin );
 #endif
