@@ -69,6 +69,7 @@ std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
     source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
     source += set == DebrisLayerSet::Solid ? "#define DEBRIS_GLOW 0\n" : "#define DEBRIS_GLOW 1\n";
     source += text::fx_physics_debris_common;
+    source += text::fx_physics_debris_piece;
     source += text::fx_physics_debris_render;
     return source;
 }
@@ -87,11 +88,13 @@ std::string DebrisComposeSource(DebrisLayerSet set)
 
 
 
-std::string DebrisSpriteVertexSource(bool shadows)
+std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
     std::string source = kVersion;
+    source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
     source += shadows ? "#define DEBRIS_SHADOW_QUADS 1\n" : "#define DEBRIS_SHADOW_QUADS 0\n";
     source += text::fx_physics_debris_common;
+    source += text::fx_physics_debris_piece;
     source += text::fx_physics_debris_sprite;
     return source;
 }
@@ -126,11 +129,12 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render)
 {
     const std::string tiledVertex(text::fx_tiled_vertex);
-    const std::string sprites = DebrisSpriteVertexSource(false);
-    const std::string shadows = DebrisSpriteVertexSource(true);
+    const std::string shadows = DebrisSpriteVertexSource(0, true);
     for (int shape = 0; shape < kDebrisShapes; ++shape)
-        if (!render.sprite[shape].Compile(sprites, DebrisRenderSource(shape, DebrisPass::Sprite)))
+        if (!render.sprite[shape].Compile(DebrisSpriteVertexSource(shape, false),
+                                          DebrisRenderSource(shape, DebrisPass::Sprite)))
             return false;
+    const std::string sprites = DebrisSpriteVertexSource(0, false);
     const std::string mark(text::fx_physics_debris_mark);
     return render.shadow.Compile(shadows, DebrisRenderSource(0, DebrisPass::Shadow)) &&
            render.markSprites.Compile(sprites, mark) && render.markShadows.Compile(shadows, mark) &&

@@ -37,8 +37,8 @@ std::string DebrisComposeSource(DebrisLayerSet set);
 // The shadow layer's rows for an output `height` pixels high: every row
 // whose centre lies below 0.08 of the height, where floor shadows fall.
 int DebrisShadowRows(int height);
-// The sprites' vertex text, for the pieces or their floor shadows.
-std::string DebrisSpriteVertexSource(bool shadows);
+// The sprites' vertex text, for the pieces of a shape or their floor shadows.
+std::string DebrisSpriteVertexSource(int shape, bool shadows);
 
 struct DebrisRenderPrograms {
     ffglqs::ShaderProgram sprite[kDebrisShapes];

@@ -18,6 +18,7 @@
 //     the form that needs no layers, used when they cannot be made.
 #if DEBRIS_PASS == 1
 flat in int piece;
+flat in vec4 pieceData[kPieceWords]; // pieceOf( piece ), worked out once by the vertex shader
 #if DEBRIS_SOLID
 layout( location = 0 ) out vec4 backOut;
 layout( location = 1 ) out vec4 frontOut;
@@ -41,11 +42,6 @@ out vec4 fragColor;
 #endif
 
 uniform sampler2D fxTex;    // the effect, premultiplied
-uniform sampler2D atlasTex; // each piece's captured picture
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
 uniform sampler2D backTex;       // the layers, for DEBRIS_PASS 3
 uniform sampler2D frontTex;
 uniform sampler2D glowBackTex;
@@ -54,16 +50,8 @@ uniform sampler2D shadowTex;
 uniform int shadowRows;          // the shadow layer's height
 uniform vec2 viewSize;      // output size in pixels
 uniform vec2 viewOrigin;    // the output's lower left in window pixels
-uniform float lastDt;
-uniform float aspect;
-uniform float ptime;        // the particle clock, seconds
-uniform float mLife, mStretch, mExpand, mTwinkle, mAdditive, mQuant, mFlutA, mFlutW;
 
-const vec3 kKeyLight = vec3( -0.4472, 0.6202, 0.6202 );
 const bool kShiny = DEBRIS_SHAPE == 1 || DEBRIS_SHAPE == 3 || DEBRIS_SHAPE == 8;
-
-// Un-premultiplies, with a default where there is no colour to speak of.
-vec3 unpm( vec4 c, vec3 d ) { return c.a > 1e-3 ? c.rgb / c.a : d; }
 
 // atan that is defined at the origin.
 float satan( float y, float x ) { return abs( x ) + abs( y ) < 1e-20 ? 0.0 : atan( y, x ); }
@@ -83,44 +71,39 @@ struct Layers
 	float floorShadow;
 };
 
-vec4 atlasAt( vec2 tile, vec2 u ) { return texture( atlasTex, ( tile + u ) / vec2( 12.0, 8.0 ) ); }
-
-void addPiece( int i, Pixel px, inout Layers layers )
+// The floor shadow piece i casts at P (aspect space).
+float shadowOf( int i, vec2 P )
 {
-	float fi = float( i );
 	vec4 s0 = texelFetch( s0Tex, ivec2( i, 0 ), 0 );
-	vec4 s1 = texelFetch( s1Tex, ivec2( i, 0 ), 0 );
-	vec4 s2 = texelFetch( s2Tex, ivec2( i, 0 ), 0 );
-	vec4 s3 = texelFetch( s3Tex, ivec2( i, 0 ), 0 );
-	float life = s1.x;
-	float z = s3.x;
-	Placement p = placePiece( s0, s2, s3, aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
-	vec2 dp0 = px.P - p.centre;
-
-#if DEBRIS_PASS != 1
-	// The contact shadow counts for every piece, before the reach test.
+	float life = texelFetch( s1Tex, ivec2( i, 0 ), 0 ).x;
+	Placement p = placePiece( s0, texelFetch( s2Tex, ivec2( i, 0 ), 0 ), texelFetch( s3Tex, ivec2( i, 0 ), 0 ),
+	                          aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
 	float height = s0.y - 0.03;
-	if( height < 0.2 && px.P.y < 0.08 )
-		layers.floorShadow = max( layers.floorShadow, floorShadowOf( px.P, p, height, life ) );
-#endif
-#if DEBRIS_PASS == 2
-	return;
-#endif
-	if( dot( dp0, dp0 ) > p.reach * p.reach || life <= 0.0 )
-		return;
-#if DEBRIS_SHAPE == 8
-	// Flickering pixels: about 18 % hidden in each 1/15 s.
-	if( hashOfInts( uvec2( uint( i ), uint( 15.0 * ptime ) ) ) < 0.18 )
-		return;
-#endif
+	return height < 0.2 && P.y < 0.08 ? floorShadowOf( P, p, height, life ) : 0.0;
+}
 
-	float age = ( 1.0 - life ) * mLife;
-	float ph = s2.y;
-	float endB = 1.0 - smoothstep( 0.0, 0.5, life ); // the last part of its life melts
-	float sz = p.size * ( 1.0 + mExpand * ( 1.0 - life ) ) * ( 1.0 + 0.35 * endB );
+// Piece pc at a pixel: its colour behind or in front of the subject and its
+// glow, composed over what the layers hold.
+void addPiece( Piece pc, Pixel px, inout Layers layers )
+{
+	Placement p = pc.p;
+	float life = pc.life;
+	float z = pc.z;
+	float age = pc.age;
+	float ph = pc.ph;
+	float endB = pc.endB;
+	float sz = pc.sz;
+	float blurLen = pc.blurLen;
+	float fore = pc.fore;
+	vec3 n = pc.n;
+	float dif = pc.dif;
+	float backside = pc.backside;
+	vec2 tile = pc.tile;
+	vec2 dp0 = px.P - p.centre;
+	if( dot( dp0, dp0 ) > p.reach * p.reach || !pc.shows )
+		return;
 
-	vec2 dp = dp0 - vec2( mFlutA / max( mFlutW, 1e-3 ) * sin( mFlutW * age + ph ), 0.0 ) * p.persp;
-	float blurLen = p.speed * lastDt * 0.5 / max( sz, 1e-4 );
+	vec2 dp = dp0 - pc.shift;
 #if DEBRIS_SHAPE != 3 && DEBRIS_SHAPE != 6
 	// One frame of shutter: squeezed along the direction of travel.
 	if( p.speed > 1e-4 )
@@ -130,25 +113,10 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	}
 #endif
 	if( mQuant > 0.5 )
-	{
-		// The centre jumps on a grid of the piece's own size.
-		float q = max( sz, 0.004 );
-		dp = px.P - ( floor( p.centre / q ) + 0.5 ) * q;
-	}
+		dp = px.P - pc.snapped; // the centre jumps on a grid of the piece's own size
 
-	float ang = s1.z + ( mFlutW > 0.0 ? 0.7 * sin( mFlutW * age + 1.3 * ph ) : 0.0 );
-	float tilt = s3.z + ( mFlutW > 0.0 ? 0.9 * sin( 0.7 * mFlutW * age + ph ) : 0.0 );
-	float ct = cos( tilt );
-	// A 3D flip: foreshortened edge-on; leaves glide mostly face-on.
-	float fore = max( abs( ct ), DEBRIS_SHAPE == 2 ? 0.38 : 0.2 );
-	float ca = cos( ang );
-	float sa = sin( ang );
-	vec2 l = vec2( ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y ) / sz;
+	vec2 l = vec2( pc.ca * dp.x + pc.sa * dp.y, -pc.sa * dp.x + pc.ca * dp.y ) / sz;
 	vec2 lf = vec2( l.x / fore, l.y );
-	vec3 n = normalize( vec3( ca * sin( tilt ), sa * sin( tilt ), ct ) );
-	float dif = abs( dot( n, kKeyLight ) );
-	float backside = ct < 0.0 ? 0.62 : 1.0;
-	vec2 tile = vec2( float( i % 12 ), float( i / 12 ) );
 	vec2 tuv = clamp( lf * 0.5 + 0.5, 0.02, 0.98 );
 
 	float m = 0.0;
@@ -188,7 +156,7 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	vec2 q = vec2( dot( dp, e ), e.x * dp.y - e.y * dp.x ) / sz;
 	q.x /= 1.0 + mStretch * p.speed * 8.0 + blurLen;
 	m = 1.0 - smoothstep( 0.85, 1.0, length( q ) );
-	vec3 body = unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 0.6 ) );
+	vec3 body = pc.own.rgb;
 	vec3 nd = vec3( 0.9 * q, sqrt( max( 1.0 - 0.81 * dot( q, q ), 0.0 ) ) );
 	float fr = pow( 1.0 - nd.z, 3.0 );
 	vec3 col = mix( 1.05 * body + 0.08, px.env + 0.6 * body + 0.25, fr );
@@ -206,11 +174,10 @@ void addPiece( int i, Pixel px, inout Layers layers )
 #elif DEBRIS_SHAPE == 5
 	// Light: a twinkling star.
 	float r = length( l );
-	float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( ph ) ) + 5.0 * ph );
 	m = ( exp( -14.0 * r * r ) + 0.5 * ( exp( -22.0 * abs( l.x ) ) * exp( -1.5 * l.y * l.y ) +
 	                                     exp( -22.0 * abs( l.y ) ) * exp( -1.5 * l.x * l.x ) ) ) *
-	    mix( 1.0, tw, mTwinkle );
-	c = vec4( 1.6 * mix( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 1.0 ) ), vec3( 1.0 ), 0.35 ), 1.0 );
+	    pc.twinkle;
+	c = pc.own;
 	emissive = 1.0;
 #elif DEBRIS_SHAPE == 6
 	// Sparks: a streak with a bright head, white, then orange, then red.
@@ -221,15 +188,13 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	q.x /= 1.0 + mStretch * p.speed * 8.0 + blurLen;
 	float along = clamp( q.x, -1.0, 0.3 );
 	m = exp( -6.0 * q.y * q.y ) * smoothstep( -1.0, -0.2, along ) * ( 1.0 - smoothstep( 0.0, 0.3, q.x ) );
-	m *= mix( 1.0, 0.7 + 0.3 * sin( 30.0 * ptime + 7.0 * ph ), mTwinkle );
-	float cool = smoothstep( 0.0, 1.0, age / max( mLife, 1e-3 ) );
-	vec3 hot = 1.8 * mix( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 1.0, 0.7, 0.3 ) ), vec3( 1.0, 0.95, 0.8 ), 0.4 );
-	c = vec4( mix( hot, vec3( 1.0, 0.35, 0.08 ), 0.6 * cool ), 1.0 );
+	m *= pc.twinkle;
+	c = pc.own;
 	emissive = 1.0;
 #elif DEBRIS_SHAPE == 7
 	// Sand or dust: a soft grain.
 	m = 1.0 - smoothstep( 0.7, 1.0, length( l ) );
-	c = vec4( unpm( atlasAt( tile, vec2( 0.5 ) ), vec3( 0.7 ) ) * ( 0.8 + 0.4 * h21( vec2( fi, 3.0 ) ) ), 1.0 );
+	c = pc.own;
 #else
 	// Digital: a square pixel, not rotated.
 	vec2 lq = dp / sz;
@@ -243,7 +208,7 @@ void addPiece( int i, Pixel px, inout Layers layers )
 	if( emissive < 0.5 )
 	{
 		vec3 alb = unpm( c, vec3( 0.5 ) );
-		float nearFloor = exp( -10.0 * max( s0.y - 0.03, 0.0 ) );
+		float nearFloor = exp( -10.0 * max( pc.height, 0.0 ) );
 		vec3 floorBounce = unpm( px.floorLight, px.env ) * 0.25 * nearFloor; // light from the floor
 		vec3 col = alb * ( 0.34 + 0.8 * dif ) * backside + px.env * alb * 0.45 + floorBounce * alb;
 		col = mix( col, 0.55 * col, thick ); // the side is in shade
@@ -319,11 +284,10 @@ vec4 compose( vec4 f, Layers layers )
 void main()
 {
 	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
-#if DEBRIS_PASS == 1 || DEBRIS_PASS == 2
-	addPiece( piece, pixelAt( gl_FragCoord.xy / viewSize ), layers );
 #if DEBRIS_PASS == 2
-	shadowOut = vec4( layers.floorShadow );
-#else
+	shadowOut = vec4( shadowOf( piece, vec2( gl_FragCoord.x / viewSize.x * aspect, gl_FragCoord.y / viewSize.y ) ) );
+#elif DEBRIS_PASS == 1
+	addPiece( unpackPiece( pieceData ), pixelAt( gl_FragCoord.xy / viewSize ), layers );
 #if DEBRIS_SOLID
 	backOut = layers.back;
 	frontOut = layers.front;
@@ -331,7 +295,6 @@ void main()
 #if DEBRIS_GLOW
 	glowBackOut = vec4( layers.glowB, 0.0 );
 	glowFrontOut = vec4( layers.glowF, 0.0 );
-#endif
 #endif
 #elif DEBRIS_PASS == 3
 	ivec2 pixel = ivec2( gl_FragCoord.xy - viewOrigin );
@@ -350,7 +313,10 @@ void main()
 	// The pieces see the pixel's centre exactly as the sprites do.
 	Pixel px = pixelAt( ( gl_FragCoord.xy - viewOrigin ) / viewSize );
 	for( int i = 0; i < 96; ++i )
-		addPiece( i, px, layers );
+	{
+		layers.floorShadow = max( layers.floorShadow, shadowOf( i, px.P ) );
+		addPiece( pieceOf( i ), px, layers );
+	}
 	fragColor = compose( texture( fxTex, uv ), layers );
 #endif
 }

@@ -1,6 +1,6 @@
 // The vertex shader of the debris sprites: one instance per piece, drawn as
 // a quad over what it can touch, so a piece costs only the pixels it can
-// show on. With DEBRIS_SHADOW_QUADS 0 the quad covers the piece's extent
+// show on; what its pixels share is worked out here, once. With DEBRIS_SHADOW_QUADS 0 the quad covers the piece's extent
 // (extentOf in debris_common.glsl, for the material's `shape`);
 // with 1 it covers its floor shadow in the shadow layer, which holds the
 // rows below 0.08 of the picture: within 5.3 of its sizes across and 1.06 up and down
@@ -11,14 +11,11 @@ layout( location = 0 ) in vec4 vPosition;
 layout( location = 1 ) in vec2 vUV;
 flat out int piece;
 
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
+#if !DEBRIS_SHADOW_QUADS
+flat out vec4 pieceData[kPieceWords]; // what the piece's pixels share
+#endif
+
 uniform vec2 viewSize; // the target in pixels
-uniform float aspect;
-uniform float lastDt;
-uniform float mStretch, mExpand, mFlutA, mFlutW, mQuant;
 uniform int shape;
 uniform float marginPixels; // how far to widen the quad, in output pixels
 uniform vec2 clipScale;     // picture uv to the target's: the target may cover less, or more
@@ -41,6 +38,7 @@ void main()
 	P.y = clamp( P.y, 0.0, 0.08 + margin );
 #else
 	bool shows = life > 0.0;
+	packPiece( pieceOf( piece ), pieceData );
 	Extent e = extentOf( p, life, shape, lastDt, mStretch, mExpand, mFlutA, mFlutW, mQuant );
 	float along = corner.x < 0.0 ? -( e.behind + margin ) : e.ahead + margin;
 	vec2 P = p.centre + e.axis * along + vec2( -e.axis.y, e.axis.x ) * corner.y * ( e.across + margin );

@@ -91,9 +91,9 @@ int main(int argc, char** argv)
                    vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set)));
     ok = ok && Write(folder + "/pass_debris_copy.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_debris_copy.frag", std::string(vyx::text::fx_physics_debris_copy));
-    ok = ok && Write(folder + "/pass_debris_mark.vert", vyx::DebrisSpriteVertexSource(false)) &&
+    ok = ok && Write(folder + "/pass_debris_mark.vert", vyx::DebrisSpriteVertexSource(0, false)) &&
          Write(folder + "/pass_debris_mark.frag", std::string(vyx::text::fx_physics_debris_mark));
-    ok = ok && Write(folder + "/pass_debris_shadow.vert", vyx::DebrisSpriteVertexSource(true)) &&
+    ok = ok && Write(folder + "/pass_debris_shadow.vert", vyx::DebrisSpriteVertexSource(0, true)) &&
          Write(folder + "/pass_debris_shadow.frag", vyx::DebrisRenderSource(0, vyx::DebrisPass::Shadow));
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment());
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
          Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
-        ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(false)) &&
+        ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(shape, false)) &&
              Write(folder + "/" + name + "_sprite.frag", vyx::DebrisRenderSource(shape, vyx::DebrisPass::Sprite));
         ok = ok && WritePassProgram(folder, name + "_plain", vyx::DebrisRenderSource(shape, vyx::DebrisPass::Plain));
     }
