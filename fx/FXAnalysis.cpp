@@ -49,15 +49,21 @@ void FXBase::RunStabSection(FrameState& state)
 
 void FXBase::StabiliseInput(FrameState& state)
 {
+    const int previous = inputStableIndex;
+    const int next = previous ^ 1;
     vyx::InputStableInputs inputs;
     inputs.inputTexture = state.hostInput;
-    inputs.previous = inputStableTargets[inputStableIndex].Texture();
+    inputs.previous = inputStableTargets[previous].Texture();
+    inputs.previousTiles = inputStableTilesKnown[previous] ? inputStableTileTargets[previous].Texture() : 0;
     inputs.amin = state.amin;
     inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
-    vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
-                              inputStableTargets[inputStableIndex ^ 1], inputStableTileTarget, inputs);
-    inputStableIndex ^= 1;
-    state.workingInput = inputStableTargets[inputStableIndex].Texture();
+    inputStableTilesKnown[next] = vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
+                                                            inputStableTargets[next], inputStableTileTargets[next],
+                                                            inputs);
+    inputStableIndex = next;
+    state.workingInput = inputStableTargets[next].Texture();
+    if (inputStableTilesKnown[next])
+        state.workingInputTiles = inputStableTileTargets[next].Texture();
 }
 
 void FXBase::RevealMotion()

@@ -73,8 +73,7 @@ void FXBase::ReleasePasses()
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget,
-                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget,
-                                       &inputStableTileTarget};
+                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)
@@ -88,6 +87,8 @@ void FXBase::ReleasePasses()
         springTargets[k].Release();
         debrisAtlasTargets[k].Release();
         inputStableTargets[k].Release();
+        inputStableTileTargets[k].Release();
+        inputStableTilesKnown[k] = false;
         fieldStableTargets[k].Release();
         wideFieldTargets[k].Release();
         inertiaFieldTargets[k].Release();

@@ -75,6 +75,7 @@ protected:
         GLuint hostInput = 0;
         vyx::Size inputHardware; // the allocated size of the host's input texture
         GLuint workingInput = 0; // what the passes read as inputTexture
+        GLuint workingInputTiles = 0; // its tiles that may hold anything, when known
         int viewport[4] = {0, 0, 0, 0}; // the live viewport
         float renderScale = 1.0f;
         vyx::Size renderSize;
@@ -253,7 +254,11 @@ private:
     ffglqs::ShaderProgram inputStableTilesProgram;
     ffglqs::ShaderProgram fieldStableProgram;
     ffglqs::RenderTarget inputStableTargets[2];
-    ffglqs::RenderTarget inputStableTileTarget; // one texel per tile of the pair
+    // One texel per tile of each of the pair, marked where it was drawn; a
+    // target is known to be transparent black elsewhere only while its
+    // marks are known (drawn together, and nothing else drew it since).
+    ffglqs::RenderTarget inputStableTileTargets[2];
+    bool inputStableTilesKnown[2] = {false, false};
     ffglqs::RenderTarget fieldStableTargets[2];
     std::int32_t inputStableIndex = 0;
     std::int32_t fieldStableIndex = 0;

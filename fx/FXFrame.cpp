@@ -183,6 +183,7 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
     }
     vyx::TileCullInputs inputs;
     inputs.workingInput = state.workingInput;
+    inputs.workingInputTiles = state.workingInputTiles;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
     inputs.inertiaField = inertiaFieldTargets[1].Texture();
     inputs.maxU = state.maxU;

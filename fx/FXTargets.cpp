@@ -154,7 +154,8 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
 
 bool FXBase::EnsureInputStableTargets(vyx::Size size)
 {
-    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() && inputStableTileTarget.Exists();
+    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() &&
+                    inputStableTileTargets[0].Exists() && inputStableTileTargets[1].Exists();
     if (motionRevealEnabled)
         complete = complete && revealTargets[0].Exists() && revealTargets[1].Exists();
     if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
@@ -166,14 +167,14 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
     // pixels and the reveal its old trail, which must not be garbage.
     inputStableWidth = inputStableHeight = 0;
     ViewportKeeper keepViewport;
-    for (ffglqs::RenderTarget& target : inputStableTargets) {
-        if (!Recreate(target, size.width, size.height, GL_RGBA8))
-            return false;
-        ClearToZero(target);
-    }
     const vyx::TileGrid tiles = vyx::TileGridFor(size);
-    if (!Recreate(inputStableTileTarget, tiles.columns, tiles.rows, GL_RGBA8))
-        return false;
+    for (int k = 0; k < 2; ++k) {
+        inputStableTilesKnown[k] = false;
+        if (!Recreate(inputStableTargets[k], size.width, size.height, GL_RGBA8) ||
+            !Recreate(inputStableTileTargets[k], tiles.columns, tiles.rows, GL_RGBA8))
+            return false;
+        ClearToZero(inputStableTargets[k]);
+    }
     // The reveal's trail fades by a few thousandths a frame at high frame
     // rates: in eight bits that rounds back to where it was and the trail
     // stays for ever, and a half float store that truncates fades it faster

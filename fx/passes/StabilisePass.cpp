@@ -70,30 +70,33 @@ void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
     quad.Draw();
 }
 
-void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
+bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
                           const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
                           const ffglqs::RenderTarget& live, const InputStableInputs& inputs)
 {
     const Size size{target.Width(), target.Height()};
     const TileGrid grid = TileGridFor(size);
     if (!target.Exists() || live.Width() != grid.columns || live.Height() != grid.rows)
-        return;
+        return false;
     {
-        FixedPassDraw draw(tilesProgram, live, {inputs.inputTexture, inputs.previous});
+        FixedPassDraw draw(tilesProgram, live, {inputs.inputTexture, inputs.previous, inputs.previousTiles});
         if (!draw.Ready())
-            return;
+            return false;
         tilesProgram.SetSampler("inputTexture", 0);
         tilesProgram.SetSampler("prevTex", 1);
+        tilesProgram.SetSampler("prevTiles", 2);
+        tilesProgram.SetInt("prevTilesKnown", inputs.previousTiles != 0 ? 1 : 0);
         tilesProgram.SetVec2("tileSize", TileUV(size.width), TileUV(size.height));
         quad.Draw();
     }
     FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous, live.Texture()});
     if (!draw.Ready())
-        return;
+        return false;
     ClearBoundToZero();
     SetInputStableUniforms(program, inputs);
     SetTileUniforms(program, grid, size, kUnitLiveTiles, true);
     quad.DrawInstanced(grid.Count());
+    return true;
 }
 
 void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

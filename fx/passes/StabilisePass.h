@@ -20,6 +20,9 @@ float StabiliseAmin(float edgeSmooth, float frameDt);
 struct InputStableInputs {
     GLuint inputTexture = 0; // the host's input, premultiplied
     GLuint previous = 0;     // the stabilised input of the previous frame
+    // The tiles marked when `previous` was drawn by DrawInputStableTiled
+    // (transparent black on all others), or 0 when it was not drawn so.
+    GLuint previousTiles = 0;
     float amin = 1.0f;
     float warm = 0.0f;       // 0 while the pair fills, then 1
 };
@@ -52,7 +55,9 @@ void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 // those tiles only and leaves the others transparent black, which is what
 // it would draw there. The result is the same as DrawInputStable's; the
 // work is only where the picture is. `live` must have the tile grid's size.
-void DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
+// True when the target was drawn; it is then transparent black outside the
+// tiles marked in `live`.
+bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
                           const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
                           const ffglqs::RenderTarget& live, const InputStableInputs& inputs);
 void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,

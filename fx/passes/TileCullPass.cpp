@@ -33,9 +33,11 @@ float GreatestReachUV(float inertia)
     return 0.02f * std::fabs(inertia);
 }
 
-std::string TileOccupancyFragment()
+std::string TileOccupancyFragment(bool fromInputTiles)
 {
-    return WithLibrary(text::fx_passes_tile_occupancy, text::fx_passes_tile_reach);
+    std::string library = fromInputTiles ? "#define FX_INPUT_TILES 1\n" : "";
+    library += text::fx_passes_tile_reach;
+    return WithLibrary(text::fx_passes_tile_occupancy, library);
 }
 
 std::string TileDilateFragment()
@@ -45,7 +47,8 @@ std::string TileDilateFragment()
 
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
 {
-    return CompileFixedPass(programs.occupancy, TileOccupancyFragment()) &&
+    return CompileFixedPass(programs.occupancy, TileOccupancyFragment(false)) &&
+           CompileFixedPass(programs.occupancyFromTiles, TileOccupancyFragment(true)) &&
            CompileFixedPass(programs.dilate, TileDilateFragment()) &&
            programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
 }
@@ -53,6 +56,7 @@ bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledV
 void ReleaseTileCullPrograms(TileCullPrograms& programs)
 {
     programs.occupancy.Release();
+    programs.occupancyFromTiles.Release();
     programs.dilate.Release();
     programs.zero.Release();
 }
@@ -65,14 +69,19 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
     const float tileU = TileUV(inputs.target.width);
     const float tileV = TileUV(inputs.target.height);
     {
-        FixedPassDraw draw(programs.occupancy, occupancy, {inputs.workingInput, inputs.maskField});
+        const bool fromTiles = inputs.workingInputTiles != 0;
+        const ffglqs::ShaderProgram& program = fromTiles ? programs.occupancyFromTiles : programs.occupancy;
+        FixedPassDraw draw(program, occupancy,
+                           {inputs.workingInput, inputs.maskField, fromTiles ? inputs.workingInputTiles : 0u});
         if (!draw.Ready())
             return;
-        programs.occupancy.SetSampler("inputTexture", 0);
-        programs.occupancy.SetSampler("maskField", 1);
-        programs.occupancy.SetVec2("maxUV", inputs.maxU, inputs.maxV);
-        programs.occupancy.SetVec2("tileSize", tileU, tileV);
-        programs.occupancy.SetFloat("faintBlur", kFaintWideBlur);
+        program.SetSampler("inputTexture", 0);
+        program.SetSampler("maskField", 1);
+        if (fromTiles)
+            program.SetSampler("inputTiles", 2);
+        program.SetVec2("maxUV", inputs.maxU, inputs.maxV);
+        program.SetVec2("tileSize", tileU, tileV);
+        program.SetFloat("faintBlur", kFaintWideBlur);
         quad.Draw();
     }
     FixedPassDraw draw(programs.dilate, live, {occupancy.Texture(), inputs.inertiaField});

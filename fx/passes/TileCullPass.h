@@ -41,12 +41,13 @@ Size TileReach(TileGrid grid, Size target, float reachUV);
 
 struct TileCullPrograms {
     ffglqs::ShaderProgram occupancy;
+    ffglqs::ShaderProgram occupancyFromTiles; // the input's own tile marks stand for its search
     ffglqs::ShaderProgram dilate;
     ffglqs::ShaderProgram zero; // the main programs' vertex shader, writing 0
 };
 
 // The occupancy and dilation passes' fragment texts as compiled.
-std::string TileOccupancyFragment();
+std::string TileOccupancyFragment(bool fromInputTiles);
 std::string TileDilateFragment();
 // `tiledVertex` is the main programs' vertex shader text.
 bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex);
@@ -54,6 +55,10 @@ void ReleaseTileCullPrograms(TileCullPrograms& programs);
 
 struct TileCullInputs {
     GLuint workingInput = 0;
+    // One texel per 32-pixel tile of the working input, marked where it may
+    // hold anything (it is transparent black on the rest), or 0 to search
+    // the working input itself.
+    GLuint workingInputTiles = 0;
     GLuint maskField = 0;    // the stabilised field
     GLuint inertiaField = 0; // the displacement the look rides on, in red and green
     float maxU = 1.0f;

@@ -9,6 +9,8 @@ out vec4 occupied;
 
 uniform sampler2D inputTexture; // the host's input, the whole texture
 uniform sampler2D prevTex;      // the stabilised input of the previous frame
+uniform sampler2D prevTiles;    // the tiles marked when prevTex was drawn
+uniform int prevTilesKnown;     // 0 when prevTex was not drawn on marked tiles
 uniform vec2 tileSize;          // one tile in uv of the target
 
 bool anyAlpha( sampler2D tex, vec2 lo, vec2 hi )
@@ -17,9 +19,22 @@ bool anyAlpha( sampler2D tex, vec2 lo, vec2 hi )
 	return anyHolding( tex, reach( lo.x, hi.x, float( size.x ), size.x ), reach( lo.y, hi.y, float( size.y ), size.y ), 3, 0.0 );
 }
 
+// The previous result is transparent black outside the tiles marked when
+// it was drawn, and it has this target's size, so its search can stop at
+// a glance wherever no marked tile is within reach: most of the frame.
+bool anyPreviousAlpha( vec2 lo, vec2 hi )
+{
+	ivec2 size = textureSize( prevTex, 0 );
+	ivec2 xs = reach( lo.x, hi.x, float( size.x ), size.x );
+	ivec2 ys = reach( lo.y, hi.y, float( size.y ), size.y );
+	if( prevTilesKnown != 0 && !anyTileMarked( prevTiles, xs, ys ) )
+		ys = ivec2( 0, -1 ); // an empty search, which ends at once
+	return anyHolding( prevTex, xs, ys, 3, 0.0 );
+}
+
 void main()
 {
 	vec2 lo = vec2( ivec2( gl_FragCoord.xy ) ) * tileSize;
 	vec2 hi = min( lo + tileSize, vec2( 1.0 ) );
-	occupied = vec4( anyAlpha( inputTexture, lo, hi ) || anyAlpha( prevTex, lo, hi ) ? 1.0 : 0.0 );
+	occupied = vec4( anyAlpha( inputTexture, lo, hi ) || anyPreviousAlpha( lo, hi ) ? 1.0 : 0.0 );
 }

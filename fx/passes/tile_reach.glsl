@@ -29,3 +29,18 @@ bool anyHolding( sampler2D tex, ivec2 xs, ivec2 ys, int component, float faint )
 	}
 	return found;
 }
+
+// True when any tile of a one-texel-per-tile mask that holds texels first..last
+// of each axis (x, y) is marked. The tiles are 32 texels square.
+bool anyTileMarked( sampler2D tiles, ivec2 xs, ivec2 ys )
+{
+	const int kTileTexels = 32;
+	ivec2 last = textureSize( tiles, 0 ) - 1;
+	ivec2 tx = clamp( xs / kTileTexels, ivec2( 0 ), ivec2( last.x ) );
+	ivec2 ty = clamp( ys / kTileTexels, ivec2( 0 ), ivec2( last.y ) );
+	bool marked = false;
+	for( int y = ty.x; y <= ty.y; ++y )
+		for( int x = tx.x; x <= tx.y; ++x )
+			marked = marked || texelFetch( tiles, ivec2( x, y ), 0 ).r > 0.5;
+	return marked;
+}

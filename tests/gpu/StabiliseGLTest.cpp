@@ -424,6 +424,77 @@ TEST_F(StabiliseGLTest, TheTiledDrawGivesTheWholeDrawsPicture)
     }
 }
 
+// Two chains of frames, as the effect runs them in its 8-bit pair: one
+// hands each draw the marks its previous result was drawn with, the other
+// searches the whole previous result. A soft square stands, jumps across
+// tile borders and vanishes, so for many frames its fading ghosts are only
+// in the previous result. Both chains must mark the same tiles and draw the
+// same bytes every frame; marks that were stale, or that grew by the tiles
+// the search only looked at, would part them.
+TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
+{
+    constexpr int kW = 150;
+    constexpr int kH = 100;
+    const vyx::TileGrid grid = vyx::TileGridFor({kW, kH});
+    struct Chain {
+        ffglqs::RenderTarget pictures[2], marks[2];
+        bool known[2] = {false, false};
+        int index = 0;
+    };
+    Chain chains[2];
+    for (Chain& chain : chains)
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(chain.pictures[k].Create(kW, kH, GL_RGBA8));
+            ASSERT_TRUE(chain.marks[k].Create(grid.columns, grid.rows, GL_RGBA8));
+            Clear(chain.pictures[k], {0.0f, 0.0f, 0.0f, 0.0f});
+        }
+    const auto step = [&](Chain& chain, bool useMarks) {
+        const int next = chain.index ^ 1;
+        vyx::InputStableInputs inputs = InputInputs(0.05f, 1.0f);
+        inputs.previous = chain.pictures[chain.index].Texture();
+        if (useMarks && chain.known[chain.index])
+            inputs.previousTiles = chain.marks[chain.index].Texture();
+        chain.known[next] = vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, chain.pictures[next],
+                                                      chain.marks[next], inputs);
+        chain.index = next;
+    };
+    for (int frame = 0; frame < 70; ++frame) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        // A square of alpha 0.12 with a core of 0.6: its edge builds up
+        // while it stands for twenty frames and fades a level or so a frame
+        // once it has gone. Then it jumps most of a tile a frame four times.
+        const int jumps = std::max(0, frame - 20);
+        Picture input(kW, kH);
+        for (int y = 0; frame < 25 && y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const bool core = x > 5 && x < 14 && y > 5 && y < 14;
+                input.At(10 + 30 * jumps + x, 5 + 18 * jumps + y) =
+                    Premultiplied(0.9f, 0.4f, 0.2f, core ? 0.6f : 0.12f);
+            }
+        Fill(current, input);
+        step(chains[0], true);
+        step(chains[1], false);
+        ASSERT_TRUE(chains[0].known[chains[0].index]);
+        const Chain& a = chains[0];
+        const Chain& b = chains[1];
+        ExpectPicturesNear(ReadBack(a.marks[a.index]), ReadBack(b.marks[b.index]), 0.0f);
+        ExpectPicturesNear(ReadBack(a.pictures[a.index]), ReadBack(b.pictures[b.index]), 0.0f);
+        if (frame == 30 || frame == 69) {
+            // Shortly after the square went, its ghosts are still marked; at
+            // the end they have faded and nothing is.
+            const Picture marks = ReadBack(a.marks[a.index]);
+            const bool any = std::any_of(marks.texels.begin(), marks.texels.end(),
+                                         [](const Rgba& t) { return t.r > 0.5f; });
+            EXPECT_EQ(any, frame == 30);
+        }
+    }
+    for (Chain& chain : chains)
+        for (int k = 0; k < 2; ++k) {
+            chain.pictures[k].Release();
+            chain.marks[k].Release();
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Field stabilisation
 

@@ -95,11 +95,14 @@ struct TileFixture {
         vyx::ReleaseTileCullPrograms(programs);
     }
 
-    // Tile (column, row) is live.
-    std::vector<bool> Draw(float inertia)
+    // Tile (column, row) is live. The working input is `input` unless
+    // another is given, with its tile marks when they are given.
+    std::vector<bool> Draw(float inertia, GLuint workingInput = 0, GLuint workingInputTiles = 0, float maxUV = 1.0f)
     {
         vyx::TileCullInputs inputs;
-        inputs.workingInput = input.Texture();
+        inputs.workingInput = workingInput != 0 ? workingInput : input.Texture();
+        inputs.workingInputTiles = workingInputTiles;
+        inputs.maxU = inputs.maxV = maxUV;
         inputs.maskField = field.Texture();
         inputs.inertiaField = inertiaField.Texture();
         inputs.target = {size, size};
@@ -162,6 +165,67 @@ TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
             for (int column = 0; column < 3; ++column)
                 EXPECT_EQ(live[static_cast<size_t>(row * 3 + column)], c.live[row][column])
                     << c.what << ": tile " << column << ", " << row;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Where the stabiliser marked the tiles of the working input it drew (it
+// is transparent black on all others), the marks stand for the search of
+// the input. Whatever the input's size against the target's and however
+// much of it is padding, every main tile that the search finds live from a
+// texel of an input tile is live by that tile's mark, and the marks make
+// nothing live that no marked tile's texels reach.
+TEST(TileCullGLTest, TheInputsTileMarksStandForItsSearch)
+{
+    struct Case {
+        const char* what;
+        int inputSize;
+        float maxUV;
+    };
+    const Case cases[] = {
+        {"the input as large as the target", 96, 1.0f},
+        {"an input twice the target's size", 192, 1.0f},
+        {"an input with a quarter of padding", 128, 0.75f},
+        {"an input smaller than the target", 64, 1.0f},
+    };
+    TileFixture fixture(kSize);
+    ASSERT_TRUE(fixture.ok);
+    Fill(fixture.field, {0, 0, 0.0f}, 2);
+    FillDisplacement(fixture.inertiaField, 0.0f, Everywhere);
+    for (const Case& c : cases) {
+        ffglqs::RenderTarget input, marks;
+        const vyx::TileGrid inputGrid = vyx::TileGridFor({c.inputSize, c.inputSize});
+        ASSERT_TRUE(input.Create(c.inputSize, c.inputSize, GL_RGBA32F));
+        ASSERT_TRUE(marks.Create(inputGrid.columns, inputGrid.rows, GL_RGBA32F));
+        EXPECT_EQ(fixture.Draw(1.0f, input.Texture(), marks.Texture(), c.maxUV), std::vector<bool>(9, false))
+            << c.what << ": nothing marked";
+        for (int ty = 0; ty < inputGrid.rows; ++ty)
+            for (int tx = 0; tx < inputGrid.columns; ++tx) {
+                Fill(marks, {tx, ty, 1.0f}, 0);
+                const std::vector<bool> byMarks = fixture.Draw(1.0f, input.Texture(), marks.Texture(), c.maxUV);
+                std::vector<bool> byAnyTexel(9, false);
+                for (const int y : {32 * ty, 32 * ty + 31})
+                    for (const int x : {32 * tx, 32 * tx + 31}) {
+                        Fill(input, {x, y, 1.0f}, 3);
+                        const std::vector<bool> bySearch = fixture.Draw(1.0f, input.Texture(), 0, c.maxUV);
+                        for (int t = 0; t < 9; ++t) {
+                            EXPECT_TRUE(!bySearch[static_cast<size_t>(t)] || byMarks[static_cast<size_t>(t)])
+                                << c.what << ": texel " << x << ", " << y << " makes tile " << t % 3 << ", "
+                                << t / 3 << " live, its mark does not";
+                            byAnyTexel[static_cast<size_t>(t)] =
+                                byAnyTexel[static_cast<size_t>(t)] || bySearch[static_cast<size_t>(t)];
+                        }
+                    }
+                Fill(input, {0, 0, 0.0f}, 3);
+                // A mark reaches as far as the tile's own corners do, plus
+                // the rounding margin of a texel on each side of the reach.
+                int extra = 0;
+                for (int t = 0; t < 9; ++t)
+                    extra += byMarks[static_cast<size_t>(t)] && !byAnyTexel[static_cast<size_t>(t)] ? 1 : 0;
+                EXPECT_LE(extra, 0) << c.what << ": input tile " << tx << ", " << ty;
+            }
+        input.Release();
+        marks.Release();
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
