@@ -240,7 +240,7 @@ TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint
             return Vec4{0.0f, 0.0f, blues[i], 0.0f};
         });
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
-    run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
+        run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
         const ProbeResult result = RunProbe(run);
         ASSERT_TRUE(result.ok) << result.error;
         for (int i = 0; i < run.width; ++i) {
@@ -252,6 +252,57 @@ TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint
                 EXPECT_GT(got.w, 0.0f) << "blue " << blues[i] << " at time " << time;
         }
     }
+}
+
+// The arcs' octaves are summed only where an arc can show: the picture must be the one that sums
+// them everywhere. Rows sweep the wide blur across and past the arcs' reach, columns along the
+// arcs' shapes, at times where different arcs are struck.
+TEST(OrvaneShaderGLTest, SummingTheArcsOnlyWhereTheyCanShowChangesNothing)
+{
+    const std::string text(vyx::text::effects_orvane_orvane);
+    const std::string reachLine = "const float kArcReach = 0.5;";
+    ASSERT_NE(text.find(reachLine), std::string::npos);
+    std::string everywhere = text;
+    everywhere.replace(everywhere.find(reachLine), reachLine.size(), "const float kArcReach = 1e9;");
+
+    constexpr int kColumns = 256;
+    constexpr int kRows = 48;
+    auto render = [&](const std::string& source, float time) {
+        ProbeRun run;
+        run.width = kColumns;
+        run.height = kRows;
+        run.fragmentSource = ProbeEffectSource(source);
+        run.floats = {{"Chrome", 1.0f}, {"Arcs", 1.0f},      {"Arc_Speed", 5.0f},   {"Glow", 0.0f},
+                      {"Hue", 0.6f},    {"Volume_3D", 0.0f}, {"Mix", 1.0f},         {"Motion_Mode", 0.0f},
+                      {"Inertia", 0.0f}, {"time", time}};
+        run.textures["inputTexture"] = SolidTexture(kInputUnit, {});
+        // Blue from 0.4 to 0.6: ( F.b - 0.5 ) * 6 from -0.6 to 0.6.
+        run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, kColumns, kRows, [](Vec2 uv) {
+            return Vec4{0.0f, 0.0f, 0.4f + 0.2f * uv.y, 0.0f};
+        });
+        run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
+        run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
+        return RunProbe(run);
+    };
+    int nearTheirReach = 0;
+    for (const float time : {0.0f, 0.07f, 0.5f, 1.3f, 2.9f}) {
+        const ProbeResult banded = render(text, time);
+        const ProbeResult full = render(everywhere, time);
+        ASSERT_TRUE(banded.ok && full.ok) << banded.error << full.error;
+        for (int j = 0; j < kRows; ++j) {
+            const float level = std::fabs((0.4f + 0.2f * (static_cast<float>(j) + 0.5f) / kRows - 0.5f) * 6.0f);
+            for (int i = 0; i < kColumns; ++i) {
+                const Vec4 got = banded.At(i, j);
+                const Vec4 expected = full.At(i, j);
+                ASSERT_TRUE(got.x == expected.x && got.y == expected.y && got.z == expected.z && got.w == expected.w)
+                    << "pixel " << i << ", " << j << " at time " << time << ": " << Show(got) << " against "
+                    << Show(expected);
+                if (level > 0.3f && got.w > 0.0f)
+                    ++nearTheirReach;
+            }
+        }
+    }
+    EXPECT_GT(nearTheirReach, 0) << "some arcs swing out towards the end of their reach";
 }
 
 }  // namespace
