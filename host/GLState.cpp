@@ -72,14 +72,15 @@ constexpr Capability kCapabilities[] = {
     {GL_TEXTURE_CUBE_MAP_SEAMLESS, "GL_TEXTURE_CUBE_MAP_SEAMLESS", false},
 };
 
-// Integer state a pass could change and a host would not expect changed:
-// pixel store, stencil, the bound framebuffer's buffers.
-struct IntegerState {
+// A piece of state read by one glGetIntegerv (or query) and its name.
+struct NamedState {
     GLenum query;
     const char* name;
 };
 
-constexpr IntegerState kIntegerStates[] = {
+// Integer state a pass could change and a host would not expect changed:
+// pixel store, stencil, the bound framebuffer's buffers.
+constexpr NamedState kIntegerStates[] = {
     {GL_PACK_ALIGNMENT, "pack alignment"},
     {GL_PACK_ROW_LENGTH, "pack row length"},
     {GL_PACK_SKIP_ROWS, "pack skip rows"},
@@ -108,12 +109,7 @@ constexpr IntegerState kIntegerStates[] = {
     {GL_TRANSFORM_FEEDBACK_BINDING, "transform feedback binding"},
 };
 
-struct EnumState {
-    GLenum query;
-    const char* name;
-};
-
-constexpr EnumState kEnumStates[] = {
+constexpr NamedState kEnumStates[] = {
     {GL_BLEND_SRC_RGB, "blend source RGB factor"},
     {GL_BLEND_DST_RGB, "blend destination RGB factor"},
     {GL_BLEND_SRC_ALPHA, "blend source alpha factor"},
@@ -155,7 +151,7 @@ constexpr FloatState kFloatStates[] = {
 };
 
 // Queries the plugin's timers could leave running.
-constexpr EnumState kQueryTargets[] = {
+constexpr NamedState kQueryTargets[] = {
     {GL_TIME_ELAPSED, "GL_TIME_ELAPSED"},
     {GL_SAMPLES_PASSED, "GL_SAMPLES_PASSED"},
     {GL_ANY_SAMPLES_PASSED, "GL_ANY_SAMPLES_PASSED"},
@@ -274,9 +270,9 @@ GLStateSnapshot GLStateSnapshot::Capture()
         add(b.name, Format::Integer, {GetInteger(b.binding)});
     for (const Capability& c : kCapabilities)
         add(c.name, Format::Flag, {glIsEnabled(c.cap) == GL_TRUE ? 1 : 0});
-    for (const EnumState& e : kEnumStates)
+    for (const NamedState& e : kEnumStates)
         add(e.name, Format::Enum, {GetInteger(e.query)});
-    for (const IntegerState& i : kIntegerStates)
+    for (const NamedState& i : kIntegerStates)
         add(i.name, Format::Integer, {GetInteger(i.query)});
     for (const FloatState& f : kFloatStates) {
         GLfloat values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -288,7 +284,7 @@ GLStateSnapshot GLStateSnapshot::Capture()
     GLint scissor[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     add("scissor box", Format::Integer, {scissor[0], scissor[1], scissor[2], scissor[3]});
-    for (const EnumState& q : kQueryTargets) {
+    for (const NamedState& q : kQueryTargets) {
         GLint active = 0;
         glGetQueryiv(q.query, GL_CURRENT_QUERY, &active);
         add(std::string("active ") + q.name + " query", Format::Integer, {active});
@@ -365,7 +361,7 @@ void ResetHostGLState(GLuint framebuffer, GLint width, GLint height)
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
     // A query someone left running would make the next one begun fail.
-    for (const EnumState& q : kQueryTargets) {
+    for (const NamedState& q : kQueryTargets) {
         GLint active = 0;
         glGetQueryiv(q.query, GL_CURRENT_QUERY, &active);
         if (active != 0)

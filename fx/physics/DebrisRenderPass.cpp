@@ -86,8 +86,6 @@ std::string DebrisComposeSource(DebrisLayerSet set)
     return DebrisSource(0, set, DebrisPass::Compose);
 }
 
-
-
 std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
     std::string source = kVersion;
@@ -207,15 +205,15 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     if (!layers.Exists() || DebrisLayersOf(shape) != layers.set)
         return;
     const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::initializer_list<GLuint> textures = {inputs.effect,   inputs.atlas,    inputs.state[0],
+                                                    inputs.state[1], inputs.state[2], inputs.state[3]};
     // Premultiplied "over" in the pieces' order, which the GPU keeps for
     // the instances of one draw; the glows come with alpha 0, so "over"
     // adds them.
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     {
         const ffglqs::ShaderProgram& sprite = programs.sprite[shape];
-        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), layers.Width(), layers.Height(),
-                           {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
-                            inputs.state[3]});
+        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), layers.Width(), layers.Height(), textures);
         for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
             glClearBufferfv(GL_COLOR, layer, zero);
         SetPieceUniforms(sprite, layers.Width(), layers.Height(), inputs);
@@ -223,8 +221,6 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     }
     // The floor shadows, each the deepest there.
     blend.Set(GL_MAX, GL_ONE, GL_ONE);
-    const std::initializer_list<GLuint> textures = {inputs.effect,   inputs.atlas,    inputs.state[0],
-                                                    inputs.state[1], inputs.state[2], inputs.state[3]};
     {
         FixedPassDraw draw(programs.shadow, layers.shadow, textures);
         glClearBufferfv(GL_COLOR, 0, zero);

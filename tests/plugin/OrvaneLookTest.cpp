@@ -25,6 +25,20 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 
+// Opens the built library in `host`, instantiated at width x height, with
+// each parameter set by name.
+void OpenWith(HostDriver& host, int width, int height, const std::map<std::string, float>& settings)
+{
+    std::string error;
+    EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+    EXPECT_TRUE(host.Instantiate(width, height).Ok());
+    for (const auto& [name, value] : settings) {
+        const ParameterDescription* p = host.FindParameter(name);
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_TRUE(host.SetParameter(p->index, value)) << name;
+    }
+}
+
 class OrvaneLookTest : public testing::Test {
 protected:
     void SetUp() override
@@ -349,13 +363,7 @@ TEST(OrvaneInertiaTest, TheLookLagsOvershootsAndSettles)
     };
     auto run = [](float inertia) {
         HostDriver host;
-        std::string error;
-        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
-        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
-        const std::map<std::string, float> settings = {
-            {"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}, {"Edge_Smooth", 0.0f}};
-        for (const auto& [name, value] : settings)
-            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        OpenWith(host, kW, kH, {{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}, {"Edge_Smooth", 0.0f}});
         Track track;
         for (int frame = 0; frame <= kMoving + 40; ++frame) {
             const Image disc = DiscAt(kW, kH, 80.0f + 4.0f * static_cast<float>(std::min(frame, kMoving)), 90.0f, 24.0f);
@@ -404,11 +412,7 @@ TEST(OrvaneInertiaTest, TheBodyRidesAsOnePiece)
     ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
     auto render = [](float inertia) {
         HostDriver host;
-        std::string error;
-        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
-        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
-        for (const auto& [name, value] : std::map<std::string, float>{{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}})
-            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        OpenWith(host, kW, kH, {{"Inertia", inertia}, {"Glow", 0.0f}, {"Arcs", 0.0f}});
         std::vector<Image> kept;
         for (int frame = 0; frame <= 28; ++frame) {
             const Image input = RenderTestSubject(frame, kW, kH, kFps);
@@ -515,11 +519,7 @@ struct LongShow {
 
     LongShow(double rate, const std::map<std::string, float>& settings) : fps(rate)
     {
-        std::string error;
-        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
-        EXPECT_TRUE(host.Instantiate(kStripWidth, kStripHeight).Ok());
-        for (const auto& [name, value] : settings)
-            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        OpenWith(host, kStripWidth, kStripHeight, settings);
     }
     ~LongShow() { host.Close(); }
 
@@ -590,8 +590,6 @@ TEST(OrvaneLongShowTest, AMotionTrailEndsAndTheStillSubjectComesBack)
     }
 }
 
-} // namespace
-
 // An opaque dark green picture with one 3 x 3 white speck, luma-keyed: the
 // speck is a subject far smaller than the field's texels are apart at this
 // size. Around it the look must be a soft round blob: a wide blur that
@@ -619,13 +617,8 @@ TEST(OrvaneSpeckTest, ASmallSubjectGivesASoftBlobNotALatticeOfDots)
                 p[3] = 255;
             }
         HostDriver host;
-        std::string error;
-        EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
-        EXPECT_TRUE(host.Instantiate(kW, kH).Ok());
-        const std::map<std::string, float> settings = {
-            {"Mask_Source", 1.0f}, {"Luma_Key", 0.5f}, {"Arcs", 0.0f}, {"Glow", 0.0f}, {"Inertia", 0.0f}};
-        for (const auto& [name, value] : settings)
-            EXPECT_TRUE(host.SetParameter(host.FindParameter(name)->index, value)) << name;
+        OpenWith(host, kW, kH,
+                 {{"Mask_Source", 1.0f}, {"Luma_Key", 0.5f}, {"Arcs", 0.0f}, {"Glow", 0.0f}, {"Inertia", 0.0f}});
         Image out;
         for (int frame = 0; frame < 3; ++frame) {
             FrameRequest request;
@@ -657,3 +650,5 @@ TEST(OrvaneSpeckTest, ASmallSubjectGivesASoftBlobNotALatticeOfDots)
     const double speck = meanLaplacian(render(true));
     EXPECT_LE(speck, plain + 6.0) << "plain background " << plain;
 }
+
+} // namespace
