@@ -70,6 +70,15 @@ constexpr Capability kCapabilities[] = {
     {GL_COLOR_LOGIC_OP, "GL_COLOR_LOGIC_OP", false},
     {GL_DEPTH_CLAMP, "GL_DEPTH_CLAMP", false},
     {GL_TEXTURE_CUBE_MAP_SEAMLESS, "GL_TEXTURE_CUBE_MAP_SEAMLESS", false},
+    {GL_SAMPLE_SHADING, "GL_SAMPLE_SHADING", false},
+    {GL_CLIP_DISTANCE0, "GL_CLIP_DISTANCE0", false},
+    {GL_CLIP_DISTANCE1, "GL_CLIP_DISTANCE1", false},
+    {GL_CLIP_DISTANCE2, "GL_CLIP_DISTANCE2", false},
+    {GL_CLIP_DISTANCE3, "GL_CLIP_DISTANCE3", false},
+    {GL_CLIP_DISTANCE4, "GL_CLIP_DISTANCE4", false},
+    {GL_CLIP_DISTANCE5, "GL_CLIP_DISTANCE5", false},
+    {GL_CLIP_DISTANCE6, "GL_CLIP_DISTANCE6", false},
+    {GL_CLIP_DISTANCE7, "GL_CLIP_DISTANCE7", false},
 };
 
 // A piece of state read by one glGetIntegerv (or query) and its name.
@@ -104,6 +113,7 @@ constexpr NamedState kIntegerStates[] = {
     {GL_STENCIL_BACK_VALUE_MASK, "back stencil value mask"},
     {GL_STENCIL_BACK_WRITEMASK, "back stencil write mask"},
     {GL_STENCIL_CLEAR_VALUE, "stencil clear value"},
+    {GL_SAMPLE_COVERAGE_INVERT, "sample coverage invert"},
     {GL_ELEMENT_ARRAY_BUFFER_BINDING, "GL_ELEMENT_ARRAY_BUFFER binding"},
     {GL_RENDERBUFFER_BINDING, "renderbuffer binding"},
     {GL_TRANSFORM_FEEDBACK_BINDING, "transform feedback binding"},
@@ -128,6 +138,7 @@ constexpr NamedState kEnumStates[] = {
     {GL_STENCIL_BACK_FAIL, "back stencil fail op"},
     {GL_STENCIL_BACK_PASS_DEPTH_FAIL, "back stencil depth-fail op"},
     {GL_STENCIL_BACK_PASS_DEPTH_PASS, "back stencil pass op"},
+    {GL_PROVOKING_VERTEX, "provoking vertex"},
     {GL_DRAW_BUFFER0, "the bound framebuffer's draw buffer 0"},
     {GL_READ_BUFFER, "the bound framebuffer's read buffer"},
 };
@@ -148,6 +159,8 @@ constexpr FloatState kFloatStates[] = {
     {GL_POLYGON_OFFSET_UNITS, 1, "polygon offset units"},
     {GL_LINE_WIDTH, 1, "line width"},
     {GL_POINT_SIZE, 1, "point size"},
+    {GL_SAMPLE_COVERAGE_VALUE, 1, "sample coverage value"},
+    {GL_MIN_SAMPLE_SHADING_VALUE, 1, "minimum sample shading"},
 };
 
 // Queries the plugin's timers could leave running.
@@ -197,6 +210,8 @@ std::string EnumName(GLint value)
     case GL_INVERT: return "GL_INVERT";
     case GL_COPY: return "GL_COPY";
     case GL_COLOR_ATTACHMENT0: return "GL_COLOR_ATTACHMENT0";
+    case GL_FIRST_VERTEX_CONVENTION: return "GL_FIRST_VERTEX_CONVENTION";
+    case GL_LAST_VERTEX_CONVENTION: return "GL_LAST_VERTEX_CONVENTION";
     default: break;
     }
     char text[16];
@@ -281,6 +296,9 @@ GLStateSnapshot GLStateSnapshot::Capture()
         std::memcpy(bits.data(), values, bits.size() * sizeof(GLint));
         add(f.name, Format::Float, bits);
     }
+    GLint sampleMask = 0;
+    glGetIntegeri_v(GL_SAMPLE_MASK_VALUE, 0, &sampleMask);
+    add("sample mask word 0", Format::Integer, {sampleMask});
     GLint scissor[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     add("scissor box", Format::Integer, {scissor[0], scissor[1], scissor[2], scissor[3]});
@@ -347,6 +365,10 @@ void ResetHostGLState(GLuint framebuffer, GLint width, GLint height)
     glPolygonOffset(0.0f, 0.0f);
     glLineWidth(1.0f);
     glPointSize(1.0f);
+    glSampleCoverage(1.0f, GL_FALSE);
+    glSampleMaski(0, ~0u);
+    glMinSampleShading(0.0f);
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     glScissor(0, 0, width, height);
     glStencilFunc(GL_ALWAYS, 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vyx::host {
@@ -79,6 +80,16 @@ public:
 
     void SetStrict(bool strict) { strict_ = strict; }
     bool Strict() const { return strict_; }
+    // A host that slips: `state` runs before every GL call into the plugin
+    // (instantiate, frames, resize, de-instantiate), after the default state
+    // is in place and the call's framebuffer is bound, and leaves whatever
+    // GL state it likes for the plugin to find. The strict check then
+    // expects exactly that state back. An empty function hands over the
+    // default state.
+    void SetHostState(std::function<void()> state) { hostState_ = std::move(state); }
+    // The output framebuffer gets a depth and stencil buffer of its own
+    // from the next instantiation on (or at once, while instantiated).
+    bool SetOutputDepthStencil(bool depthStencil);
     const PluginLibrary& Library() const { return library_; }
     const PluginDescription& Description() const { return description_; }
     const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
@@ -134,6 +145,8 @@ private:
     FFInstanceID instance_ = nullptr;
     bool initialised_ = false;
     bool strict_ = true;
+    std::function<void()> hostState_;
+    bool outputDepthStencil_ = false;
     OutputTarget output_;
     InputTexture input_;
     CopyPass copyPass_;

@@ -52,6 +52,8 @@ CallReport HostDriver::CheckedCall(GLuint framebuffer, int width, int height, co
 {
     CallReport report;
     ResetHostGLState(framebuffer, width, height);
+    if (hostState_)
+        hostState_();
     TakeGLErrors();
     GLStateSnapshot before;
     if (strict_)
@@ -86,7 +88,7 @@ CallReport HostDriver::Instantiate(int width, int height)
         report.hostError = "no OpenGL context is current";
     else if (width <= 0 || height <= 0)
         report.hostError = "bad output size " + std::to_string(width) + "x" + std::to_string(height);
-    else if (!output_.Create(width, height))
+    else if (!output_.Create(width, height, outputDepthStencil_))
         report.hostError = "cannot create the host's " + std::to_string(width) + "x" + std::to_string(height)
             + " output framebuffer";
     if (!report.hostError.empty())
@@ -186,13 +188,21 @@ CallReport HostDriver::ResizeOutput(int width, int height)
         report.hostError = "no plugin instance: instantiate first";
     else if (!GLContext::AnyCurrent())
         report.hostError = "no OpenGL context is current";
-    else if (width <= 0 || height <= 0 || !output_.Create(width, height))
+    else if (width <= 0 || height <= 0 || !output_.Create(width, height, outputDepthStencil_))
         report.hostError = "cannot create the host's " + std::to_string(width) + "x" + std::to_string(height)
             + " output framebuffer";
     if (!report.hostError.empty())
         return report;
     FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
     return CheckedCall(output_.Framebuffer(), width, height, [&] { return Resize(viewport); }, false);
+}
+
+bool HostDriver::SetOutputDepthStencil(bool depthStencil)
+{
+    outputDepthStencil_ = depthStencil;
+    if (instance_ == nullptr || !GLContext::AnyCurrent())
+        return true;
+    return output_.Create(output_.Width(), output_.Height(), depthStencil);
 }
 
 CallReport HostDriver::Deinstantiate()

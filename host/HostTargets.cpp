@@ -5,9 +5,9 @@
 
 namespace vyx::host {
 
-bool OutputTarget::Create(int width, int height)
+bool OutputTarget::Create(int width, int height, bool depthStencil)
 {
-    if (framebuffer_ != 0 && width == width_ && height == height_)
+    if (framebuffer_ != 0 && width == width_ && height == height_ && depthStencil == HasDepthStencil())
         return true;
     Release();
     glGenTextures(1, &texture_);
@@ -19,6 +19,13 @@ bool OutputTarget::Create(int width, int height)
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    if (depthStencil) {
+        glGenRenderbuffers(1, &depthStencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+    }
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     width_ = width;
@@ -34,8 +41,11 @@ void OutputTarget::Release()
         glDeleteFramebuffers(1, &framebuffer_);
     if (texture_ != 0)
         glDeleteTextures(1, &texture_);
+    if (depthStencil_ != 0)
+        glDeleteRenderbuffers(1, &depthStencil_);
     framebuffer_ = 0;
     texture_ = 0;
+    depthStencil_ = 0;
     width_ = 0;
     height_ = 0;
 }

@@ -10,13 +10,16 @@
 
 namespace vyx::host {
 
-// An RGBA8 texture behind a framebuffer object, at the output size.
+// An RGBA8 texture behind a framebuffer object, at the output size; with
+// `depthStencil`, a depth and stencil buffer of the host's own as well, as a
+// 3D host's framebuffer has.
 class OutputTarget {
 public:
-    bool Create(int width, int height);
+    bool Create(int width, int height, bool depthStencil = false);
     void Release();
 
     GLuint Framebuffer() const { return framebuffer_; }
+    bool HasDepthStencil() const { return depthStencil_ != 0; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Fills the target with one premultiplied colour.
@@ -27,6 +30,7 @@ public:
 private:
     GLuint framebuffer_ = 0;
     GLuint texture_ = 0;
+    GLuint depthStencil_ = 0; // renderbuffer
     int width_ = 0;
     int height_ = 0;
 };
