@@ -57,6 +57,9 @@ class Sectioned : public Effect {
 public:
     void TimeSections(const ProcessOpenGLStruct& frame, Times& times)
     {
+        // As inside a process call: the host's state read once, the passes
+        // asking GL nothing.
+        const ffglqs::ScopedHostGLState hostState(this->TextureUnitsUsed(), this->Sampler());
         typename Effect::FrameState state;
         if (!this->BeginFrame(frame, state))
             return;

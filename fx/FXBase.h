@@ -42,6 +42,7 @@ public:
     FFResult InitPasses() override;
     FFResult Render(const ProcessOpenGLStruct& frame) override;
     int ChooseFragmentVariant() const override;
+    int TextureUnitsUsed() const override;
     std::string_view VertexShaderText() const override;
     void ReleasePasses() override;
 

@@ -54,6 +54,16 @@ int FXBase::ChooseFragmentVariant() const
     return mainVariantOf[MotionRevealOn() ? 1 : 0][lit ? 1 : 0];
 }
 
+// The passes bind units 0 to 7 (the main pass's inputs, and at most eight
+// inputs of any fixed pass); the state passes add unit 8 and the echo
+// history units 9 to 12.
+int FXBase::TextureUnitsUsed() const
+{
+    if (historyCount > 0)
+        return kUnitEcho + 4;
+    return stateEnabled ? kUnitState + 1 : kUnitState;
+}
+
 // The wrapper's motion reveal shows this frame: "Motion" mode with some
 // Motion, as the wrapper itself tests it.
 bool FXBase::MotionRevealOn() const
@@ -94,7 +104,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
         state.maskMode = 2.0f; // the full frame is the subject
     state.lumaKey = params.ValueOr("Luma_Key", 0.12f);
 
-    glGetIntegerv(GL_VIEWPORT, state.viewport);
+    ffglqs::HostViewport(state.viewport);
     vyx::BeginPerfFrame(perf);
     state.renderScale = ComputeRenderScale(state.viewport[2], state.viewport[3]);
     const vyx::RenderSize render = vyx::ScaledRenderSize(state.viewport[2], state.viewport[3], state.renderScale);

@@ -18,7 +18,7 @@ constexpr GLenum kFieldFormat = GL_RGBA32F;
 
 class ViewportKeeper {
 public:
-    ViewportKeeper() { glGetIntegerv(GL_VIEWPORT, viewport); }
+    ViewportKeeper() { ffglqs::HostViewport(viewport); }
     ~ViewportKeeper() { glViewport(viewport[0], viewport[1], viewport[2], viewport[3]); }
 
 private:

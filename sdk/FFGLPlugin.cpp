@@ -59,7 +59,8 @@ int Plugin::AddFragmentVariant(std::string source)
 
 FFResult Plugin::InitGL(const FFGLViewportStruct& viewport)
 {
-    if (!CompileMainVariants() || !quad.Initialise()) {
+    const ScopedHostGLState hostState(TextureUnitsUsed(), 0);
+    if (!CompileMainVariants() || !quad.Initialise() || !CreateSampler()) {
         DeInitGL();
         return FF_FAIL;
     }
@@ -73,10 +74,26 @@ FFResult Plugin::InitGL(const FFGLViewportStruct& viewport)
 
 FFResult Plugin::DeInitGL()
 {
+    const ScopedHostGLState hostState(TextureUnitsUsed(), 0);
     ReleaseMainVariants();
     quad.Release();
+    if (sampler != 0)
+        glDeleteSamplers(1, &sampler);
+    sampler = 0;
     ReleasePasses();
     return FF_SUCCESS;
+}
+
+bool Plugin::CreateSampler()
+{
+    glGenSamplers(1, &sampler);
+    if (sampler == 0)
+        return false;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 // Every variant is compiled here, never on the frame path: choosing one
@@ -105,6 +122,9 @@ void Plugin::ReleaseMainVariants()
 
 FFResult Plugin::ProcessOpenGL(const ProcessOpenGLStruct& frameRecord)
 {
+    // Before anything is bound: the host's state is back when this ends,
+    // after the main program's binding below has ended.
+    const ScopedHostGLState hostState(TextureUnitsUsed(), sampler);
     AdvanceClock();
     const int chosen = ChooseFragmentVariant();
     activeVariant = chosen >= 0 && chosen < static_cast<int>(mainPrograms.size()) ? chosen : 0;
@@ -122,7 +142,8 @@ FFResult Plugin::Render(const ProcessOpenGLStruct&)
 void Plugin::AdvanceClock()
 {
     const std::chrono::duration<double> sinceStart = std::chrono::steady_clock::now() - constructed;
-    const float now = static_cast<float>(clockStep > 0.0 ? clockStep * frame : sinceStart.count());
+    clockSeconds = clockStep > 0.0 ? clockStep * frame : sinceStart.count();
+    const float now = static_cast<float>(clockSeconds);
     deltaTime = now - time;
     time = now;
     ++frame;

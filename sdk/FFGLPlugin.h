@@ -6,6 +6,7 @@
 
 #include "sdk/CFFGLPlugin.h"
 #include "sdk/FullScreenQuad.h"
+#include "sdk/HostGLState.h"
 #include "sdk/ShaderProgram.h"
 
 #include <chrono>
@@ -55,6 +56,10 @@ protected:
     virtual void Update() {}
     // The variant the next frame draws with; called before Update.
     virtual int ChooseFragmentVariant() const { return 0; }
+    // How many texture units, from unit 0, the plugin's passes bind: the
+    // host's bindings and samplers on them are saved and put back around
+    // every call.
+    virtual int TextureUnitsUsed() const { return HostGLState::kMaxUnits; }
 
     // Composes a source like the main one and compiles it with the vertex
     // shader, for variant programs of the same effect.
@@ -71,19 +76,29 @@ protected:
     // The variant chosen for the current frame (variant 0 outside a frame).
     ShaderProgram& MainProgram() { return mainPrograms[static_cast<size_t>(activeVariant)]; }
     const FullScreenQuad& Quad() const { return quad; }
+    // What the plugin's texture units sample with inside a call.
+    GLuint Sampler() const { return sampler; }
+    // Seconds on the SDK's clock (the `time` uniform's), for rules that
+    // wait a while: monotonic, and stepped per frame under VYX_CLOCK_STEP.
+    double ClockSeconds() const { return clockSeconds; }
 
 private:
     void AdvanceClock();
     bool CompileMainVariants();
     void ReleaseMainVariants();
+    bool CreateSampler();
 
     std::vector<std::string> fragmentSources = std::vector<std::string>(1);
     std::vector<ShaderProgram> mainPrograms = std::vector<ShaderProgram>(1);
     std::vector<HostUniforms> mainUniforms = std::vector<HostUniforms>(1);
     int activeVariant = 0;
     FullScreenQuad quad;
+    // Linear, clamp to edge, no mipmaps: what every texture the plugin
+    // reads is sampled with, the host's input included.
+    GLuint sampler = 0;
     std::chrono::steady_clock::time_point constructed;
     double clockStep = 0.0; // seconds per frame; 0 follows the wall clock
+    double clockSeconds = 0.0;
     float time = 0.0f;
     float deltaTime = 0.0f;
     int frame = 0;

@@ -103,6 +103,23 @@ typedef std::uint64_t GLuint64;
 #define GL_BLEND_SRC_ALPHA 0x80CB
 #define GL_BLEND_EQUATION_RGB 0x8009
 #define GL_BLEND_EQUATION_ALPHA 0x883D
+#define GL_PIXEL_UNPACK_BUFFER 0x88EC
+#define GL_PIXEL_UNPACK_BUFFER_BINDING 0x88EF
+#define GL_SAMPLER_BINDING 0x8919
+#define GL_COLOR_WRITEMASK 0x0C23
+#define GL_POLYGON_MODE 0x0B40
+#define GL_FILL 0x1B02
+#define GL_FRONT_AND_BACK 0x0408
+#define GL_CULL_FACE 0x0B44
+#define GL_SCISSOR_TEST 0x0C11
+#define GL_RASTERIZER_DISCARD 0x8C89
+#define GL_DEPTH_TEST 0x0B71
+#define GL_STENCIL_TEST 0x0B90
+#define GL_COLOR_LOGIC_OP 0x0BF2
+#define GL_SAMPLE_ALPHA_TO_COVERAGE 0x809E
+#define GL_SAMPLE_COVERAGE 0x80A0
+#define GL_SAMPLE_MASK 0x8E51
+#define GL_FRAMEBUFFER_SRGB 0x8DB9
 
 // Every entry point we call: return type, name, parameter list. Adding a
 // call to the plugin means adding it here; a driver without it fails the
@@ -110,6 +127,7 @@ typedef std::uint64_t GLuint64;
 #define VYX_GL_FUNCTIONS(X)                                                                        \
     X(GLenum, glGetError, (void))                                                                  \
     X(void, glGetIntegerv, (GLenum pname, GLint * data))                                           \
+    X(void, glGetBooleanv, (GLenum pname, GLboolean * data))                                       \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height))                         \
     X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                            \
     X(void, glClear, (GLbitfield mask))                                                            \
@@ -118,6 +136,8 @@ typedef std::uint64_t GLuint64;
     X(void, glEnable, (GLenum cap))                                                                \
     X(void, glDisable, (GLenum cap))                                                               \
     X(GLboolean, glIsEnabled, (GLenum cap))                                                        \
+    X(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))                     \
+    X(void, glPolygonMode, (GLenum face, GLenum mode))                                             \
     X(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha))                           \
     X(void, glBlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)) \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \
@@ -132,6 +152,10 @@ typedef std::uint64_t GLuint64;
     X(void, glTexSubImage2D, (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h,  \
                               GLenum format, GLenum type, const void* pixels))                     \
     X(void, glTexParameteri, (GLenum target, GLenum pname, GLint param))                           \
+    X(void, glGenSamplers, (GLsizei n, GLuint * samplers))                                         \
+    X(void, glDeleteSamplers, (GLsizei n, const GLuint* samplers))                                 \
+    X(void, glSamplerParameteri, (GLuint sampler, GLenum pname, GLint param))                      \
+    X(void, glBindSampler, (GLuint unit, GLuint sampler))                                          \
     X(void, glGenFramebuffers, (GLsizei n, GLuint * framebuffers))                                 \
     X(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers))                         \
     X(void, glBindFramebuffer, (GLenum target, GLuint framebuffer))                                \

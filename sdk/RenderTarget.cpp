@@ -29,6 +29,9 @@ bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
     if (newWidth > limit || newHeight > limit)
         return false;
 
+    // An error the host left pending would read as this allocation's.
+    for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
+    }
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     const GLenum type = newFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;

@@ -3,30 +3,47 @@
 // pass leaves the host's GL state as it found it, error paths included.
 
 #include "sdk/GLFunctions.h"
+#include "sdk/HostGLState.h"
 
 namespace ffglqs {
 
 // Binds a framebuffer for drawing and reading; restores the draw and read
 // bindings that were in place before, which may differ from each other.
+// Inside a plugin call they are known from the call's record, so a pass
+// asks GL nothing; outside one (a test driving a pass) they are queried.
 class ScopedFBOBinding {
 public:
-    explicit ScopedFBOBinding(GLuint framebuffer)
+    explicit ScopedFBOBinding(GLuint framebuffer) : call(HostGLState::Active())
     {
-        vyxgl::glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-        vyxgl::glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+        if (call) {
+            previousDraw = call->boundDraw;
+            previousRead = call->boundRead;
+            call->boundDraw = call->boundRead = framebuffer;
+        } else {
+            GLint draw = 0, read = 0;
+            vyxgl::glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+            vyxgl::glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+            previousDraw = static_cast<GLuint>(draw);
+            previousRead = static_cast<GLuint>(read);
+        }
         vyxgl::glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
     ~ScopedFBOBinding()
     {
-        vyxgl::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-        vyxgl::glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+        vyxgl::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previousDraw);
+        vyxgl::glBindFramebuffer(GL_READ_FRAMEBUFFER, previousRead);
+        if (call) {
+            call->boundDraw = previousDraw;
+            call->boundRead = previousRead;
+        }
     }
     ScopedFBOBinding(const ScopedFBOBinding&) = delete;
     ScopedFBOBinding& operator=(const ScopedFBOBinding&) = delete;
 
 private:
-    GLint previousDraw = 0;
-    GLint previousRead = 0;
+    HostGLState* call;
+    GLuint previousDraw = 0;
+    GLuint previousRead = 0;
 };
 
 // Binds a program; no program is bound when the scope ends, which is the
@@ -90,16 +107,20 @@ private:
 
 // Blending on with one equation and factor pair for every channel, for the
 // length of a scope; the blending state found is back when it ends (enable,
-// equations and factors, as read through the first draw buffer).
+// equations and factors, as read through the first draw buffer). Inside a
+// plugin call blending is known to be off, and the call puts the host's
+// equations and factors back when it ends, so nothing is asked of GL.
 class ScopedBlend {
 public:
-    ScopedBlend(GLenum equation, GLenum source, GLenum destination)
+    ScopedBlend(GLenum equation, GLenum source, GLenum destination) : inCall(HostGLState::Active() != nullptr)
     {
-        wasEnabled = vyxgl::glIsEnabled(GL_BLEND);
-        const GLenum queries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
-                                   GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
-        for (int k = 0; k < 6; ++k)
-            vyxgl::glGetIntegerv(queries[k], &previous[k]);
+        if (!inCall) {
+            wasEnabled = vyxgl::glIsEnabled(GL_BLEND);
+            const GLenum queries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
+                                       GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
+            for (int k = 0; k < 6; ++k)
+                vyxgl::glGetIntegerv(queries[k], &previous[k]);
+        }
         vyxgl::glEnable(GL_BLEND);
         Set(equation, source, destination);
     }
@@ -111,6 +132,10 @@ public:
     }
     ~ScopedBlend()
     {
+        if (inCall) {
+            vyxgl::glDisable(GL_BLEND);
+            return;
+        }
         vyxgl::glBlendEquationSeparate(static_cast<GLenum>(previous[0]), static_cast<GLenum>(previous[1]));
         vyxgl::glBlendFuncSeparate(static_cast<GLenum>(previous[2]), static_cast<GLenum>(previous[3]),
                                    static_cast<GLenum>(previous[4]), static_cast<GLenum>(previous[5]));
@@ -121,6 +146,7 @@ public:
     ScopedBlend& operator=(const ScopedBlend&) = delete;
 
 private:
+    bool inCall;
     GLboolean wasEnabled = GL_FALSE;
     GLint previous[6] = {};
 };

@@ -1,0 +1,133 @@
+#include "sdk/HostGLState.h"
+
+#include <algorithm>
+
+using namespace vyxgl;
+
+namespace ffglqs {
+namespace {
+
+// Capabilities that change what a draw or a clear writes, switched off for
+// the plugin's call: rasterisation (culling, scissor, discard), the
+// per-fragment tests and operations, multisample coverage and sRGB writes.
+// Blending is kept apart with its equations and factors.
+constexpr GLenum kCapabilities[] = {
+    GL_CULL_FACE,           GL_SCISSOR_TEST,      GL_RASTERIZER_DISCARD, GL_DEPTH_TEST,
+    GL_STENCIL_TEST,        GL_COLOR_LOGIC_OP,    GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE,
+    GL_SAMPLE_MASK,         GL_FRAMEBUFFER_SRGB,
+};
+
+thread_local HostGLState* gActive = nullptr;
+
+} // namespace
+
+static_assert(sizeof(kCapabilities) / sizeof(kCapabilities[0]) == 10, "HostGLState::kCapabilityCount");
+
+void HostGLState::Save(int unitCount)
+{
+    units = std::clamp(unitCount, 0, kMaxUnits);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
+    for (int unit = 0; unit < units; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[unit]);
+        glGetIntegerv(GL_SAMPLER_BINDING, &samplers[unit]);
+    }
+    blend = glIsEnabled(GL_BLEND);
+    const GLenum blendQueries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
+                                    GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
+    for (int k = 0; k < 6; ++k)
+        glGetIntegerv(blendQueries[k], &blendState[k]);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    for (int k = 0; k < kCapabilityCount; ++k)
+        capabilities[k] = glIsEnabled(kCapabilities[k]);
+    boundDraw = static_cast<GLuint>(drawFramebuffer);
+    boundRead = static_cast<GLuint>(readFramebuffer);
+}
+
+void HostGLState::SetUpForPlugin(GLuint sampler) const
+{
+    for (int k = 0; k < kCapabilityCount; ++k)
+        if (capabilities[k])
+            glDisable(kCapabilities[k]);
+    if (blend)
+        glDisable(GL_BLEND);
+    if (!colourMask[0] || !colourMask[1] || !colourMask[2] || !colourMask[3])
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (polygonMode[0] != GL_FILL)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (unpackBuffer != 0)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (int unit = 0; unit < units; ++unit)
+        if (static_cast<GLuint>(samplers[unit]) != sampler)
+            glBindSampler(static_cast<GLuint>(unit), sampler);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void HostGLState::Restore() const
+{
+    for (int k = 0; k < kCapabilityCount; ++k)
+        if (capabilities[k])
+            glEnable(kCapabilities[k]);
+    // The passes that blend change the equations and factors and switch
+    // blending off again; they come back whether or not it was on.
+    glBlendEquationSeparate(static_cast<GLenum>(blendState[0]), static_cast<GLenum>(blendState[1]));
+    glBlendFuncSeparate(static_cast<GLenum>(blendState[2]), static_cast<GLenum>(blendState[3]),
+                        static_cast<GLenum>(blendState[4]), static_cast<GLenum>(blendState[5]));
+    if (blend)
+        glEnable(GL_BLEND);
+    if (!colourMask[0] || !colourMask[1] || !colourMask[2] || !colourMask[3])
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (polygonMode[0] != GL_FILL)
+        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
+    if (unpackBuffer != 0)
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+    for (int unit = 0; unit < units; ++unit) {
+        glBindSampler(static_cast<GLuint>(unit), static_cast<GLuint>(samplers[unit]));
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures[unit]));
+    }
+    glActiveTexture(static_cast<GLenum>(activeUnit));
+    glUseProgram(static_cast<GLuint>(program));
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+HostGLState* HostGLState::Active()
+{
+    return gActive;
+}
+
+ScopedHostGLState::ScopedHostGLState(int units, GLuint sampler) : outer(gActive)
+{
+    state.Save(units);
+    state.SetUpForPlugin(sampler);
+    gActive = &state;
+}
+
+ScopedHostGLState::~ScopedHostGLState()
+{
+    state.Restore();
+    gActive = outer;
+}
+
+void HostViewport(GLint viewport[4])
+{
+    if (const HostGLState* call = HostGLState::Active()) {
+        std::copy(call->Viewport(), call->Viewport() + 4, viewport);
+        return;
+    }
+    glGetIntegerv(GL_VIEWPORT, viewport);
+}
+
+} // namespace ffglqs

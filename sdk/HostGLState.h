@@ -1,0 +1,97 @@
+#pragma once
+// A plugin call runs in the host's GL context, and hosts do not always hand
+// over GL's defaults: blending left on, a clockwise front face with culling,
+// a scissor box, a sampler object on a unit, a pixel-unpack buffer. Every
+// piece of state that changes what the plugin's draws, clears and texture
+// allocations do, and every binding they change, is read here once when a
+// call begins, set to what the passes assume, and put back when the call
+// ends: the back-up, set-up, draw, restore of Dear ImGui's OpenGL backend,
+// around the whole call instead of around each pass. The number of queries
+// is fixed (QueryCount), since on a driver that runs GL on a thread of its
+// own every query waits for that thread.
+//
+// What the passes may assume inside a call: no blending, culling, depth,
+// stencil, scissor, logic op, sample coverage or sRGB conversion, all
+// colour channels written, polygons filled, rasterisation on, no
+// pixel-unpack buffer (a texture allocated without data reads from it),
+// and on each of the plugin's texture units the plugin's own sampler
+// object (linear, clamp to edge, no mipmaps), which also makes the host's
+// input read the same whatever filtering the host gave its texture. State
+// none of this touches (the host's depth and stencil contents, clear
+// values, pixel-store values, which the plugin never transfers pixels
+// with) is neither read nor changed.
+
+#include "sdk/GLFunctions.h"
+
+namespace ffglqs {
+
+class HostGLState {
+public:
+    static constexpr int kMaxUnits = 16;
+
+    // The GL queries Save makes for `units` texture units.
+    static constexpr int QueryCount(int units) { return 8 + 2 * units + 7 + 1 + 1 + kCapabilityCount; }
+
+    // Reads what the host has bound and set on units 0 .. units - 1 (at
+    // most kMaxUnits) and on the whole context.
+    void Save(int units);
+    // Sets the state every pass assumes; `sampler` goes on each unit (0
+    // leaves the textures' own sampling).
+    void SetUpForPlugin(GLuint sampler) const;
+    // Puts back everything Save read. Leaves unit `activeUnit` active.
+    void Restore() const;
+
+    GLuint DrawFramebuffer() const { return static_cast<GLuint>(drawFramebuffer); }
+    GLuint ReadFramebuffer() const { return static_cast<GLuint>(readFramebuffer); }
+    const GLint* Viewport() const { return viewport; }
+
+    // The record of the call running on this thread, or nullptr outside a
+    // call. The scoped bindings read and keep the framebuffer bindings in
+    // it instead of asking GL.
+    static HostGLState* Active();
+
+    // The framebuffers bound now, as the call's scoped bindings leave them.
+    GLuint boundDraw = 0;
+    GLuint boundRead = 0;
+
+private:
+    friend class ScopedHostGLState;
+    static constexpr int kCapabilityCount = 10;
+
+    int units = 0;
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLint activeUnit = 0;
+    GLint program = 0;
+    GLint vertexArray = 0;
+    GLint arrayBuffer = 0;
+    GLint unpackBuffer = 0;
+    GLint textures[kMaxUnits] = {};
+    GLint samplers[kMaxUnits] = {};
+    GLboolean blend = GL_FALSE;
+    GLint blendState[6] = {}; // equations RGB, alpha; source RGB, destination RGB, source alpha, destination alpha
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLint polygonMode[2] = {0, 0};
+    GLboolean capabilities[kCapabilityCount] = {};
+};
+
+// For the length of a plugin call: the host's state saved, the plugin's set
+// up, and the host's put back when the scope ends, on every return path.
+class ScopedHostGLState {
+public:
+    ScopedHostGLState(int units, GLuint sampler);
+    ~ScopedHostGLState();
+    ScopedHostGLState(const ScopedHostGLState&) = delete;
+    ScopedHostGLState& operator=(const ScopedHostGLState&) = delete;
+
+private:
+    HostGLState state;
+    HostGLState* outer = nullptr;
+};
+
+// The viewport of the call running on this thread, read when it began
+// (asked of GL outside a call).
+void HostViewport(GLint viewport[4]);
+
+} // namespace ffglqs

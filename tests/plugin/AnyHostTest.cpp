@@ -1,0 +1,460 @@
+// Hosts differ from the careful one: some hand over GL state other than the
+// default, some draw an instance twice at one host time, some never advance
+// their time or jump back. Whatever the host brings, the built library must
+// draw the picture it draws for the careful host and hand every piece of
+// state back as it found it.
+
+#include "host/HostDriver.h"
+#include "host/TestSubject.h"
+#include "tests/plugin/PluginTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace vyx::host;
+
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 72;
+constexpr int kFrames = 6;
+constexpr double kFps = 30.0;
+
+// The GL objects a slipping host leaves bound: made once in the host's
+// context, which lives as long as the test program.
+struct HostObjects {
+    GLuint sampler = 0;     // nearest, repeating, wanting mipmaps nobody has
+    GLuint smallBuffer = 0; // 16 bytes: too small for any upload
+    GLuint vertexArray = 0;
+    GLuint program = 0;
+    GLuint textures[2] = {0, 0}; // a 2D and a 3D texture of the host's
+};
+
+HostObjects gObjects;
+
+GLuint CompileHostProgram()
+{
+    const char* vertex = "#version 410 core\nvoid main() { gl_Position = vec4( 0.0 ); }\n";
+    const char* fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4( 1.0 ); }\n";
+    const GLuint program = glCreateProgram();
+    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+void CreateHostObjects()
+{
+    if (gObjects.program != 0)
+        return;
+    glGenSamplers(1, &gObjects.sampler);
+    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glSamplerParameterf(gObjects.sampler, GL_TEXTURE_LOD_BIAS, 3.0f);
+    glGenBuffers(1, &gObjects.smallBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gObjects.smallBuffer);
+    glBufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glGenVertexArrays(1, &gObjects.vertexArray);
+    gObjects.program = CompileHostProgram();
+    glGenTextures(2, gObjects.textures);
+    glBindTexture(GL_TEXTURE_2D, gObjects.textures[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_3D, gObjects.textures[1]);
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 2, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_3D, 0);
+}
+
+// ---- The slip-ups, by family --------------------------------------------
+
+void CullEverything()
+{
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT_AND_BACK);
+}
+
+// As OBS holds it where its FFGL host calls a plugin.
+void ClockwiseFrontCullingBack()
+{
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+}
+
+void LinesOnly()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glLineWidth(1.0f);
+}
+
+void SmallScissorBox()
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(5, 7, 20, 11);
+}
+
+void DiscardEverything()
+{
+    glEnable(GL_RASTERIZER_DISCARD);
+}
+
+void SourceAlphaOver()
+{
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void OddBlending()
+{
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_MAX);
+    glBlendFuncSeparate(GL_CONSTANT_COLOR, GL_ONE, GL_ZERO, GL_SRC_ALPHA);
+    glBlendColor(0.3f, 0.5f, 0.7f, 0.2f);
+}
+
+void MaskedColours()
+{
+    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+}
+
+void ExclusiveOr()
+{
+    glEnable(GL_COLOR_LOGIC_OP);
+    glLogicOp(GL_XOR);
+}
+
+// The host's depth buffer holds 0 everywhere: nothing passes "less".
+void DepthTestAgainstNearPlane()
+{
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+}
+
+void StencilThatNeverPasses()
+{
+    glClearStencil(3);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NEVER, 1, 0xff);
+    glStencilOp(GL_REPLACE, GL_INCR, GL_INVERT);
+}
+
+void SampleCoverage()
+{
+    glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glEnable(GL_SAMPLE_COVERAGE);
+    glSampleCoverage(0.25f, GL_TRUE);
+    glEnable(GL_SAMPLE_MASK);
+    glSampleMaski(0, 0u);
+}
+
+void SrgbWritesWithoutDither()
+{
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glDisable(GL_DITHER);
+}
+
+void SamplerOnEveryUnit()
+{
+    for (GLuint unit = 0; unit < 16; ++unit)
+        glBindSampler(unit, gObjects.sampler);
+}
+
+// The host's own textures left on every unit, and unit 5 active.
+void TexturesOnEveryUnit()
+{
+    for (GLenum unit = 0; unit < 16; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, gObjects.textures[0]);
+        glBindTexture(GL_TEXTURE_3D, gObjects.textures[1]);
+    }
+    glActiveTexture(GL_TEXTURE5);
+}
+
+void UnpackBufferTooSmall()
+{
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, gObjects.smallBuffer);
+}
+
+void PackBufferAndOddPixelStore()
+{
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, gObjects.smallBuffer);
+    for (GLenum store : {GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT})
+        glPixelStorei(store, 1);
+    for (GLenum store : {GL_UNPACK_ROW_LENGTH, GL_PACK_ROW_LENGTH})
+        glPixelStorei(store, 7);
+    for (GLenum store : {GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS})
+        glPixelStorei(store, 3);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_TRUE);
+    glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 5);
+}
+
+void HostProgramAndArrays()
+{
+    glUseProgram(gObjects.program);
+    glBindVertexArray(gObjects.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, gObjects.smallBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, gObjects.smallBuffer);
+}
+
+struct Slip {
+    const char* name;
+    void (*apply)();
+    bool depthStencil; // the host's framebuffer has depth and stencil
+};
+
+const Slip kSlips[] = {
+    {"CullEverything", CullEverything, false},
+    {"ClockwiseFrontCullingBack", ClockwiseFrontCullingBack, false},
+    {"LinesOnly", LinesOnly, false},
+    {"SmallScissorBox", SmallScissorBox, false},
+    {"DiscardEverything", DiscardEverything, false},
+    {"SourceAlphaOver", SourceAlphaOver, false},
+    {"OddBlending", OddBlending, false},
+    {"MaskedColours", MaskedColours, false},
+    {"ExclusiveOr", ExclusiveOr, false},
+    {"DepthTestAgainstNearPlane", DepthTestAgainstNearPlane, true},
+    {"StencilThatNeverPasses", StencilThatNeverPasses, true},
+    {"SampleCoverage", SampleCoverage, false},
+    {"SrgbWritesWithoutDither", SrgbWritesWithoutDither, false},
+    {"SamplerOnEveryUnit", SamplerOnEveryUnit, false},
+    {"TexturesOnEveryUnit", TexturesOnEveryUnit, false},
+    {"UnpackBufferTooSmall", UnpackBufferTooSmall, false},
+    {"PackBufferAndOddPixelStore", PackBufferAndOddPixelStore, false},
+    {"HostProgramAndArrays", HostProgramAndArrays, false},
+};
+
+void EverySlipAtOnce()
+{
+    for (const Slip& slip : kSlips)
+        slip.apply();
+}
+
+// ---- The looks and routes they are drawn on ------------------------------
+
+struct Look {
+    const char* name;
+    std::map<std::string, float> settings;
+};
+
+const Look kLooks[] = {
+    // Debris (Gas Fire: all four layers) over the effect's own target, the
+    // effect only where the subject moves, riding with inertia.
+    {"DebrisInMotion", {{"Material", 7.0f}, {"Debris", 1.0f}, {"Motion_Mode", 1.0f}, {"Inertia", 2.0f}}},
+    // The tile-culled main pass straight into the host's framebuffer.
+    {"Direct", {}},
+    // A half-size main pass, scaled up into the host's framebuffer.
+    {"Scaled", {{"Render_Scale", 3.0f}, {"Motion_Mode", 1.0f}}},
+};
+
+struct Call {
+    double time;
+    int subjectFrame;
+};
+
+// Frames of the moving subject at 30 fps, one call each.
+std::vector<Call> Steady(int frames)
+{
+    std::vector<Call> calls;
+    for (int k = 0; k < frames; ++k)
+        calls.push_back({k / kFps, k});
+    return calls;
+}
+
+// Draws `calls` on a new instance under `hostState` and returns the
+// pictures; every call must succeed and (strict) hand the state back.
+std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, void (*hostState)() = nullptr,
+                          bool depthStencil = false)
+{
+    HostDriver host;
+    std::string error;
+    EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+    host.SetOutputDepthStencil(depthStencil);
+    if (hostState)
+        host.SetHostState(hostState);
+    const CallReport instantiated = host.Instantiate(kWidth, kHeight);
+    EXPECT_TRUE(instantiated.Ok()) << "instantiate: " << instantiated.Message();
+    for (const auto& [name, value] : look.settings) {
+        const ParameterDescription* p = host.FindParameter(name);
+        EXPECT_NE(p, nullptr) << name;
+        if (p) {
+            EXPECT_TRUE(host.SetParameter(p->index, value)) << name;
+        }
+    }
+    std::vector<Image> pictures;
+    for (const Call& call : calls) {
+        const Image input = RenderTestSubject(call.subjectFrame, kWidth, kHeight, kFps);
+        FrameRequest request;
+        request.input = &input;
+        request.time = call.time;
+        Image output;
+        const CallReport report = host.ProcessFrame(request, &output);
+        EXPECT_TRUE(report.Ok()) << "frame " << pictures.size() << ": " << report.Message();
+        pictures.push_back(output);
+    }
+    const CallReport released = host.Deinstantiate();
+    EXPECT_TRUE(released.Ok()) << "de-instantiate: " << released.Message();
+    host.Close();
+    return pictures;
+}
+
+// Byte for byte, with a count of the bytes that differ when they do.
+void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Image>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t k = 0; k < actual.size(); ++k) {
+        ASSERT_EQ(actual[k].rgba.size(), expected[k].rgba.size());
+        int differing = 0;
+        int largest = 0;
+        for (std::size_t i = 0; i < actual[k].rgba.size(); ++i) {
+            const int d = std::abs(actual[k].rgba[i] - expected[k].rgba[i]);
+            differing += d > 0 ? 1 : 0;
+            largest = std::max(largest, d);
+        }
+        EXPECT_EQ(differing, 0) << "picture " << k << ": " << differing << " bytes differ, by up to " << largest;
+    }
+}
+
+// The effect's own clock (arcs, the glow's pulse) steps with each call, so
+// that instances drawn the same way draw the same picture.
+class ClockStep {
+public:
+    explicit ClockStep(const char* seconds) { Set(seconds); }
+    ~ClockStep() { Set(nullptr); }
+
+private:
+    // In the C runtime's environment, which the plugin's getenv reads.
+    static void Set(const char* seconds)
+    {
+#if defined(_WIN32)
+        // An empty value removes the variable; the runtime copies the text.
+        _putenv((std::string("VYX_CLOCK_STEP=") + (seconds ? seconds : "")).c_str());
+#else
+        if (seconds)
+            setenv("VYX_CLOCK_STEP", seconds, 1);
+        else
+            unsetenv("VYX_CLOCK_STEP");
+#endif
+    }
+};
+
+class AnyHostTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
+        CreateHostObjects();
+    }
+};
+
+struct SlipCase {
+    const Look* look;
+    const Slip* slip;
+};
+
+void PrintTo(const SlipCase& c, std::ostream* os)
+{
+    *os << c.look->name << " under " << c.slip->name;
+}
+
+class HostStateTest : public AnyHostTest, public testing::WithParamInterface<SlipCase> {};
+
+// The picture of a careful host's default state, under any one slip-up.
+TEST_P(HostStateTest, DrawsTheCleanPictureAndHandsTheStateBack)
+{
+    const ClockStep clock("0.0333333333");
+    const Look& look = *GetParam().look;
+    const std::vector<Image> clean = Render(look, Steady(kFrames));
+    const Slip& slip = *GetParam().slip;
+    ExpectSamePictures(Render(look, Steady(kFrames), slip.apply, slip.depthStencil), clean);
+}
+
+std::vector<SlipCase> AllSlipCases()
+{
+    std::vector<SlipCase> cases;
+    for (const Look& look : kLooks)
+        for (const Slip& slip : kSlips)
+            cases.push_back({&look, &slip});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySlip, HostStateTest, testing::ValuesIn(AllSlipCases()),
+                         [](const testing::TestParamInfo<SlipCase>& info) {
+                             return std::string(info.param.look->name) + "_" + info.param.slip->name;
+                         });
+
+// The debris and the motion reveal really show in the pictures compared.
+TEST_F(AnyHostTest, TheDebrisLookDiffersFromTheEffectAlone)
+{
+    const ClockStep clock("0.0333333333");
+    Look plain = kLooks[0];
+    plain.settings["Material"] = 0.0f;
+    const std::vector<Image> withDebris = Render(kLooks[0], Steady(kFrames));
+    const std::vector<Image> without = Render(plain, Steady(kFrames));
+    int differing = 0;
+    for (std::size_t i = 0; i < withDebris.back().rgba.size(); ++i)
+        differing += withDebris.back().rgba[i] != without.back().rgba[i] ? 1 : 0;
+    EXPECT_GT(differing, 200);
+}
+
+// Every slip-up at once, on every path a call can take: instantiation,
+// frames that fail (no input, a viewport beyond any texture), a resize and
+// the release; the strict check sees the host's state back each time.
+TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
+{
+    HostDriver host;
+    std::string error;
+    ASSERT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
+    host.SetOutputDepthStencil(true);
+    host.SetHostState(EverySlipAtOnce);
+    const CallReport instantiated = host.Instantiate(kWidth, kHeight);
+    ASSERT_TRUE(instantiated.Ok()) << instantiated.Message();
+    const ParameterDescription* material = host.FindParameter("Material");
+    ASSERT_NE(material, nullptr);
+    ASSERT_TRUE(host.SetParameter(material->index, 7.0f));
+
+    const Image input = RenderTestSubject(0, kWidth, kHeight, kFps);
+    FrameRequest request;
+    request.input = &input;
+    CallReport report = host.ProcessFrame(request, nullptr);
+    EXPECT_TRUE(report.Ok()) << report.Message();
+
+    FrameRequest noInput = request;
+    noInput.inputMode = InputMode::NoTextures;
+    report = host.ProcessFrame(noInput, nullptr);
+    EXPECT_FALSE(report.pluginOk);
+    EXPECT_TRUE(report.stateErrors.empty()) << report.Message();
+
+    ASSERT_TRUE(host.Resize({0, 0, 1, 100000u}));
+    report = host.ProcessFrame(request, nullptr);
+    EXPECT_FALSE(report.pluginOk);
+    EXPECT_TRUE(report.stateErrors.empty()) << report.Message();
+
+    report = host.ResizeOutput(kWidth / 2, kHeight / 2);
+    EXPECT_TRUE(report.Ok()) << report.Message();
+    report = host.ProcessFrame(request, nullptr);
+    EXPECT_TRUE(report.Ok()) << report.Message();
+    report = host.Deinstantiate();
+    EXPECT_TRUE(report.Ok()) << report.Message();
+    host.Close();
+}
+
+} // namespace
