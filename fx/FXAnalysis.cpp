@@ -15,6 +15,10 @@
 
 void FXBase::RunStabSection(FrameState& state)
 {
+    if (!state.steps) {
+        UseHeldStableInput(state);
+        return;
+    }
     const ffglqs::ParameterRegistry& params = Parameters();
     state.edgeSmooth = params.ValueOr("Edge_Smooth", 0.8f);
     // frameDt is still the previous frame's step: the physics pass sets
@@ -66,6 +70,17 @@ void FXBase::StabiliseInput(FrameState& state)
         state.workingInputTiles = inputStableTileTargets[next].Texture();
 }
 
+// A call that steps nothing reads the newest stabilised input, as the call
+// that made it did.
+void FXBase::UseHeldStableInput(FrameState& state) const
+{
+    if (!stabilising || inputStableWidth <= 0)
+        return;
+    state.workingInput = inputStableTargets[inputStableIndex].Texture();
+    if (inputStableTilesKnown[inputStableIndex])
+        state.workingInputTiles = inputStableTileTargets[inputStableIndex].Texture();
+}
+
 void FXBase::RevealMotion()
 {
     const ffglqs::ParameterRegistry& params = Parameters();
@@ -85,6 +100,8 @@ void FXBase::RevealMotion()
 
 void FXBase::RunFieldsSection(FrameState& state)
 {
+    if (!state.steps)
+        return; // the fields, motion and physics are held as they are
     vyx::MaskFieldInputs inputs;
     inputs.inputTexture = state.workingInput;
     inputs.maxU = state.maxU;
@@ -130,6 +147,7 @@ void FXBase::UpdatePhysics()
 {
     // The physics pass owns the frame's time step; every pass before it
     // used the previous frame's.
+    hostTimeAdvanced = hostTimeAdvanced || vyx::HostTimeAdvances(lastPhysicsTime, HostTime());
     frameDt = vyx::AdvanceFrameTime(lastPhysicsTime, HostTime());
     vyx::PhysicsInputs inputs;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();

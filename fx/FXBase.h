@@ -89,6 +89,9 @@ protected:
         float beatClock = 0.0f;
         OutputRoute route = OutputRoute::Direct;
         int materialRow = -1; // the debris material, -1 for none
+        // The call steps every temporal pass; otherwise it redraws from
+        // what the last stepping call left (see vyx::StepsTheShow).
+        bool steps = true;
     };
 
     // The frame in the order Render runs it, callable one by one so a
@@ -126,6 +129,8 @@ private:
     void SetDisplayNames();
     void AssembleSources(const std::string& effectBody, bool make3D);
     void StabiliseInput(FrameState& state);
+    void UseHeldStableInput(FrameState& state) const;
+    void StepDebris(const vyx::DebrisMaterial& material, float aspect);
     void RevealMotion();
     void StabiliseField(const FrameState& state);
     void UpdateMotionHistory(const FrameState& state);
@@ -231,6 +236,7 @@ private:
     vyx::InertiaFieldPrograms inertiaFieldPrograms;
     ffglqs::RenderTarget inertiaFieldTargets[2];
     double lastPhysicsTime = -1.0;
+    bool hostTimeAdvanced = false; // ever, in this instance's life
 
     // Debris: four state pairs and an atlas pair; the pieces are drawn as
     // sprites into layers that the compose pass lays over the effect.

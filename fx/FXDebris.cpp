@@ -14,43 +14,23 @@ void FXBase::RunDebrisSection(const FrameState& state)
 {
     if (state.route != OutputRoute::Debris)
         return;
-    const ffglqs::ParameterRegistry& params = Parameters();
     const vyx::DebrisMaterial& material = vyx::kDebrisMaterials[static_cast<size_t>(state.materialRow)];
     const float aspect = captureHeight >= 1 ? static_cast<float>(captureWidth) / static_cast<float>(captureHeight)
                                             : 1.7778f;
-    const int written = debrisIndex ^ 1;
+    if (state.steps)
+        StepDebris(material, aspect);
 
-    vyx::DebrisSimInputs sim;
-    sim.effect = captureTarget.Texture();
-    for (int s = 0; s < 4; ++s)
-        sim.state[s] = debrisStateTargets[s][debrisIndex].Texture();
-    sim.physicsField = physicsFieldTargets[physicsIndex].Texture();
-    sim.maskField = fieldStableTargets[fieldStableIndex].Texture();
-    sim.motionField = motionHistoryEnabled ? motionTargets[motionIndex].Texture() : 0;
-    sim.dt = frameDt;
-    sim.amount = params.ValueOr("Debris", 0.0f);
-    sim.inertia = params.ValueOr("Inertia", 1.0f);
-    sim.collide = params.ValueOr("Collide", 1.0f);
-    sim.ground = params.ValueOr("Ground", 1.0f);
-    sim.seed = vyx::AdvanceDebrisClock(particleClock, debrisFrame, frameDt);
-    sim.aspect = aspect;
-    sim.material = material;
-    vyx::DrawDebrisSim(debrisSimProgram, Quad(), debrisWriteFramebuffers[written], sim);
-
-    // From here on the new state: born pieces capture their picture first,
-    // so a piece shows its own patch in the frame it is born.
+    // From here on the newest state: a call that steps nothing draws the
+    // pieces where the last one left them.
     vyx::DebrisPictureInputs picture;
     picture.effect = captureTarget.Texture();
     for (int s = 0; s < 4; ++s)
-        picture.state[s] = debrisStateTargets[s][written].Texture();
-    picture.previousAtlas = debrisAtlasTargets[debrisIndex].Texture();
-    picture.atlas = debrisAtlasTargets[written].Texture();
+        picture.state[s] = debrisStateTargets[s][debrisIndex].Texture();
+    picture.atlas = debrisAtlasTargets[debrisIndex].Texture();
     picture.aspect = aspect;
     picture.lastDt = frameDt;
     picture.particleClock = particleClock;
     picture.material = material;
-    vyx::DrawDebrisAtlas(debrisAtlasProgram, Quad(), debrisAtlasTargets[written], picture);
-    debrisIndex = written;
 
     const int width = state.viewport[2];
     const int height = state.viewport[3];
@@ -72,4 +52,42 @@ void FXBase::RunDebrisSection(const FrameState& state)
                               height, picture);
     else
         DrawToHost(captureTarget);
+}
+
+// The pieces move on by the frame's step; then those born in it capture
+// their patch of the effect, so a piece shows its own patch in the frame
+// it is born.
+void FXBase::StepDebris(const vyx::DebrisMaterial& material, float aspect)
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
+    const int written = debrisIndex ^ 1;
+    vyx::DebrisSimInputs sim;
+    sim.effect = captureTarget.Texture();
+    for (int s = 0; s < 4; ++s)
+        sim.state[s] = debrisStateTargets[s][debrisIndex].Texture();
+    sim.physicsField = physicsFieldTargets[physicsIndex].Texture();
+    sim.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    sim.motionField = motionHistoryEnabled ? motionTargets[motionIndex].Texture() : 0;
+    sim.dt = frameDt;
+    sim.amount = params.ValueOr("Debris", 0.0f);
+    sim.inertia = params.ValueOr("Inertia", 1.0f);
+    sim.collide = params.ValueOr("Collide", 1.0f);
+    sim.ground = params.ValueOr("Ground", 1.0f);
+    sim.seed = vyx::AdvanceDebrisClock(particleClock, debrisFrame, frameDt);
+    sim.aspect = aspect;
+    sim.material = material;
+    vyx::DrawDebrisSim(debrisSimProgram, Quad(), debrisWriteFramebuffers[written], sim);
+
+    vyx::DebrisPictureInputs picture;
+    picture.effect = captureTarget.Texture();
+    for (int s = 0; s < 4; ++s)
+        picture.state[s] = debrisStateTargets[s][written].Texture();
+    picture.previousAtlas = debrisAtlasTargets[debrisIndex].Texture();
+    picture.atlas = debrisAtlasTargets[written].Texture();
+    picture.aspect = aspect;
+    picture.lastDt = frameDt;
+    picture.particleClock = particleClock;
+    picture.material = material;
+    vyx::DrawDebrisAtlas(debrisAtlasProgram, Quad(), debrisAtlasTargets[written], picture);
+    debrisIndex = written;
 }

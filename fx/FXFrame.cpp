@@ -13,6 +13,7 @@
 #include "fx/TextureUnits.h"
 #include "fx/passes/MemoryPass.h"
 #include "fx/physics/DebrisMaterials.h"
+#include "fx/physics/TimeStep.h"
 #include "sdk/ScopedBindings.h"
 
 #include <algorithm>
@@ -97,6 +98,8 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     state.field = vyx::FieldSize(static_cast<int>(sdkViewport.width), static_cast<int>(sdkViewport.height));
     if (!EnsureFieldTargets(state.field.width, state.field.height))
         return false;
+    // After the field set, whose re-creation restarts the physics clock.
+    state.steps = vyx::StepsTheShow(lastPhysicsTime, hostTimeAdvanced, HostTime());
 
     const ffglqs::ParameterRegistry& params = Parameters();
     state.maskMode = params.ValueOr("Mask_Source", 0.0f);

@@ -36,7 +36,7 @@ bool FXBase::EnsureHistoryTargets(vyx::Size size)
 
 void FXBase::RunHistSection(const FrameState& state)
 {
-    if (historyCount <= 0)
+    if (historyCount <= 0 || !state.steps)
         return;
     const bool recreated = EnsureHistoryTargets(
         vyx::CappedFractionalSize(state.viewport[2], state.viewport[3], historyScale));
@@ -120,7 +120,7 @@ void FXBase::RunPreSection(const FrameState& state)
 
 void FXBase::RunStateSection(const FrameState& state)
 {
-    if (!stateEnabled)
+    if (!stateEnabled || !state.steps)
         return;
     const vyx::Size size = vyx::CappedFractionalSize(state.viewport[2], state.viewport[3], stateScale);
     bool recreated = false;

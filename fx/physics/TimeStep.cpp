@@ -21,4 +21,14 @@ float AdvanceFrameTime(double& lastPhysicsTime, double now)
     return static_cast<float>(dt);
 }
 
+bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, double now)
+{
+    return !(hostTimeAdvanced && lastPhysicsTime >= 0.0 && now == lastPhysicsTime);
+}
+
+bool HostTimeAdvances(double lastPhysicsTime, double now)
+{
+    return lastPhysicsTime >= 0.0 && now > lastPhysicsTime;
+}
+
 } // namespace vyx

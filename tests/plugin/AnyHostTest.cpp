@@ -457,4 +457,63 @@ TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
     host.Close();
 }
 
+// ---- The calling pattern -------------------------------------------------
+
+// Debris, the motion reveal and inertia: every temporal pass at work.
+const Look& EveryTemporalPass()
+{
+    return kLooks[0];
+}
+
+// The effect's own clock held still, so that only the host's calls and
+// times can make two renders differ.
+constexpr const char* kHeldClock = "1e-30";
+
+// A preview beside the output, or a repeated frame: the second call at one
+// host time redraws what the first drew and steps nothing. Until the
+// host's time has first advanced, a repeated time cannot be told from a
+// host that never advances its time (which steps at every call), so the
+// host here draws its first frame once.
+TEST_F(AnyHostTest, TwoCallsPerHostTimeGiveThePicturesOfOne)
+{
+    const ClockStep clock(kHeldClock);
+    const std::vector<Call> once = Steady(8);
+    std::vector<Call> twice = {once[0]};
+    for (std::size_t k = 1; k < once.size(); ++k) {
+        twice.push_back(once[k]);
+        twice.push_back(once[k]);
+    }
+    const std::vector<Image> single = Render(EveryTemporalPass(), once);
+    const std::vector<Image> doubled = Render(EveryTemporalPass(), twice);
+    std::vector<Image> firsts = {doubled[0]}, seconds = {doubled[0]};
+    for (std::size_t k = 1; k < doubled.size(); ++k)
+        (k % 2 == 1 ? firsts : seconds).push_back(doubled[k]);
+    ExpectSamePictures(firsts, single);
+    ExpectSamePictures(seconds, single);
+}
+
+// A host that never sets its time forward steps the show by 1/60 s at every
+// call: the pictures of a host at 60 fps.
+TEST_F(AnyHostTest, AHostTimeThatNeverAdvancesStepsASixtiethPerCall)
+{
+    const ClockStep clock(kHeldClock);
+    std::vector<Call> standing, sixty;
+    for (int k = 0; k < 6; ++k) {
+        standing.push_back({2.0, k});
+        sixty.push_back({2.0 + k / 60.0, k});
+    }
+    ExpectSamePictures(Render(EveryTemporalPass(), standing), Render(EveryTemporalPass(), sixty));
+}
+
+// A seek or a loop back steps by 1/60 s, as if the time had gone on by that.
+TEST_F(AnyHostTest, AHostTimeThatGoesBackStepsASixtieth)
+{
+    const ClockStep clock(kHeldClock);
+    std::vector<Call> looped = Steady(5);
+    std::vector<Call> onwards = looped;
+    looped.push_back({0.0, 5});
+    onwards.push_back({4 / kFps + 1 / 60.0, 5});
+    ExpectSamePictures(Render(EveryTemporalPass(), looped), Render(EveryTemporalPass(), onwards));
+}
+
 } // namespace

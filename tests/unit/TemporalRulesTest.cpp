@@ -108,5 +108,33 @@ TEST(TemporalRulesTest, AdvanceFrameTimeRestartsOnAHostTimeThatIsNoNumber)
     }
 }
 
+// Only a call at the time of the last step, from a host whose time has
+// advanced before, holds the show; everything else steps.
+TEST(TemporalRulesTest, OnlyARepeatedTimeOfAnAdvancingHostHoldsTheShow)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        double last;
+        bool advanced;
+        double now;
+        bool steps;
+    } cases[] = {
+        {"repeated_time", 2.0, true, 2.0, false},
+        {"next_time", 2.0, true, 2.0 + 1.0 / 60.0, true},
+        {"never_advanced", 2.0, false, 2.0, true},
+        {"first_call", -1.0, true, 2.0, true},
+        {"after_a_restart_at_the_same_time", -1.0, true, -1.0, true},
+        {"back_in_time", 2.0, true, 1.0, true},
+        {"no_number", 2.0, true, nan, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StepsTheShow(c.last, c.advanced, c.now), c.steps) << c.name;
+    EXPECT_TRUE(HostTimeAdvances(2.0, 2.01));
+    EXPECT_FALSE(HostTimeAdvances(2.0, 2.0));
+    EXPECT_FALSE(HostTimeAdvances(2.0, 1.0));
+    EXPECT_FALSE(HostTimeAdvances(-1.0, 5.0)) << "nothing to advance from";
+}
+
 } // namespace
 } // namespace vyx
