@@ -51,6 +51,10 @@ FFResult FXBase::InitPasses()
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
     if (!compiled)
         return FF_FAIL;
+    // The one-pass debris form stands in only when the layers cannot be
+    // made: a form that does not compile is reported here, once, and the
+    // frame then shows the effect without debris instead.
+    vyx::CompilePlainDebrisPrograms(debrisRenderPrograms);
     preUniforms = preEnabled ? ResolveHostUniforms(preProgram) : HostUniforms();
     stateUniforms = stateEnabled ? ResolveHostUniforms(stateProgram) : HostUniforms();
     return FF_SUCCESS;
@@ -114,4 +118,6 @@ void FXBase::ReleasePasses()
     lastStateTime = -1.0;
     stabilising = false;
     revealing = false;
+    // A new context may have the memory an old one lacked.
+    retries = vyx::CreationRetries();
 }

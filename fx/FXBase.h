@@ -6,6 +6,7 @@
 // release (ReleasePasses); constructor and destructor make no GL call.
 
 #include "diagnostics/PerfState.h"
+#include "fx/CreationRetry.h"
 #include "fx/TargetSizes.h"
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
@@ -114,7 +115,7 @@ protected:
     bool EnsureDebrisTargets(int width, int height);
     bool EnsureScaledTarget(vyx::Size size);
     bool EnsureInputStableTargets(vyx::Size size);
-    bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int viewportWidth, int viewportHeight);
+    bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
     // Points in the frame where an effect may act; all empty here.
@@ -152,6 +153,10 @@ private:
     void RestoreViewport(const FrameState& state) const;
     void DrawToHost(const ffglqs::RenderTarget& source) const;
     bool FieldSetExists() const;
+    // The sets made anew: each returns whether the whole set exists after.
+    bool CreateFieldTargets(int width, int height);
+    bool CreateDebrisTargets(int width, int height);
+    bool CreateInputStableTargets(vyx::Size size);
 
     // Setup results.
     std::int32_t defaultMaterial = 0;
@@ -285,6 +290,9 @@ private:
     float lastBarPhase = 0.0f;
     std::int32_t fieldWidth = 0;
     std::int32_t fieldHeight = 0;
+
+    // Sets that could not be made, so they are not tried on every frame.
+    vyx::CreationRetries retries;
 
     // White-box tests read the pipeline's targets and counters.
     friend struct FXBaseInspector;

@@ -36,7 +36,7 @@ void FXBase::RunDebrisSection(const FrameState& state)
     const int height = state.viewport[3];
     const int shape = vyx::DebrisShapeVariant(material);
     const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
-    if (EnsureDebrisLayers(set, width, height)) {
+    if (EnsureDebrisLayers(set, state.materialRow, width, height)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
         RestoreViewport(state);
         vyx::DrawDebrisCompose(debrisRenderPrograms, Quad(), debrisLayers, state.viewport[0], state.viewport[1],
@@ -45,9 +45,9 @@ void FXBase::RunDebrisSection(const FrameState& state)
     }
     // Without its layers (their targets could not be made) the picture is
     // drawn in one pass that visits every piece at every pixel: slower, the
-    // same picture. Should that program not compile, the effect alone.
+    // same picture. Should that program not have compiled, the effect alone.
     RestoreViewport(state);
-    if (vyx::CompilePlainDebrisProgram(debrisRenderPrograms, shape))
+    if (debrisRenderPrograms.plain[shape].IsReady())
         vyx::DrawDebrisRender(debrisRenderPrograms.plain[shape], Quad(), state.viewport[0], state.viewport[1], width,
                               height, picture);
     else

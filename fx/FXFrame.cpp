@@ -190,8 +190,11 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
         return {};
     const vyx::TileGrid grid = vyx::TileGridFor(target);
     if (grid.columns != tileLiveTarget.Width() || grid.rows != tileLiveTarget.Height() || !tileLiveTarget.Exists()) {
-        if (!vyx::Recreate(tileOccupancyTarget, grid.columns, grid.rows, GL_RGBA8) ||
-            !vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8))
+        const bool created = retries.tiles.Try({grid.columns, grid.rows}, ClockSeconds(), [&] {
+            return vyx::Recreate(tileOccupancyTarget, grid.columns, grid.rows, GL_RGBA8) &&
+                   vyx::Recreate(tileLiveTarget, grid.columns, grid.rows, GL_RGBA8);
+        });
+        if (!created)
             return {};
     }
     vyx::TileCullInputs inputs;

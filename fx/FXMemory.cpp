@@ -23,14 +23,20 @@ bool FXBase::EnsureHistoryTargets(vyx::Size size)
         complete = complete && historyTargets[slot].Exists();
     if (complete)
         return false; // nothing new
+    const vyx::CreationKey key{size.width, size.height};
+    if (!retries.history.Allows(key, ClockSeconds()))
+        return false; // held back: the record stays 0, so nothing is captured
     for (ffglqs::RenderTarget& target : historyTargets)
         target.Release();
     historyWidth = historyHeight = 0;
-    for (int slot = 0; slot < historyCount; ++slot)
-        if (!Recreate(historyTargets[slot], size.width, size.height, GL_RGBA8))
-            return true;
-    historyWidth = size.width;
-    historyHeight = size.height;
+    bool created = true;
+    for (int slot = 0; slot < historyCount && created; ++slot)
+        created = Recreate(historyTargets[slot], size.width, size.height, GL_RGBA8);
+    retries.history.Record(created, key, ClockSeconds());
+    if (created) {
+        historyWidth = size.width;
+        historyHeight = size.height;
+    }
     return true;
 }
 
@@ -92,9 +98,12 @@ void FXBase::RunPreSection(const FrameState& state)
                                  : vyx::PreTargetSize(state.renderSize, state.unclampedRenderHeight, preScale,
                                                       prePixelBudget);
     if (size.width != preWidth || size.height != preHeight || !preTarget.Exists()) {
-        const bool created = Recreate(preTarget, size.width, size.height, fixed ? GL_RGBA32F : GL_RGBA16F);
-        preWidth = created ? size.width : 0;
-        preHeight = created ? size.height : 0;
+        retries.pre.Try({size.width, size.height}, ClockSeconds(), [&] {
+            const bool created = Recreate(preTarget, size.width, size.height, fixed ? GL_RGBA32F : GL_RGBA16F);
+            preWidth = created ? size.width : 0;
+            preHeight = created ? size.height : 0;
+            return created;
+        });
     }
     if (preWidth <= 0)
         return;
@@ -126,10 +135,13 @@ void FXBase::RunStateSection(const FrameState& state)
     bool recreated = false;
     if (size.width != stateWidth || size.height != stateHeight || !stateTargets[0].Exists() ||
         !stateTargets[1].Exists()) {
-        recreated = Recreate(stateTargets[0], size.width, size.height, GL_RGBA16F) &&
-                    Recreate(stateTargets[1], size.width, size.height, GL_RGBA16F);
-        stateWidth = recreated ? size.width : 0;
-        stateHeight = recreated ? size.height : 0;
+        recreated = retries.state.Try({size.width, size.height}, ClockSeconds(), [&] {
+            const bool created = Recreate(stateTargets[0], size.width, size.height, GL_RGBA16F) &&
+                                 Recreate(stateTargets[1], size.width, size.height, GL_RGBA16F);
+            stateWidth = created ? size.width : 0;
+            stateHeight = created ? size.height : 0;
+            return created;
+        });
     }
     const double now = HostTime();
     const vyx::StateStep step = vyx::AdvanceStateTime(lastStateTime, now, recreated);

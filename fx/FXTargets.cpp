@@ -46,7 +46,11 @@ bool FXBase::EnsureFieldTargets(int width, int height)
 {
     if (width == fieldWidth && height == fieldHeight && FieldSetExists())
         return true;
+    return retries.field.Try({width, height}, ClockSeconds(), [&] { return CreateFieldTargets(width, height); });
+}
 
+bool FXBase::CreateFieldTargets(int width, int height)
+{
     // The mask field, its blur intermediate and the stabilised pair are full
     // float, not half: the chrome's normal is the wide blur's gradient over
     // one field texel, and half float's steps of 1/2048 near 1.0 turn into
@@ -107,7 +111,12 @@ bool FXBase::EnsureDebrisTargets(int width, int height)
         return false;
     if (width == captureWidth && height == captureHeight && captureTarget.Exists())
         return true;
-    // On failure the size record stays, so the next frame tries again.
+    return retries.debris.Try({width, height}, ClockSeconds(), [&] { return CreateDebrisTargets(width, height); });
+}
+
+bool FXBase::CreateDebrisTargets(int width, int height)
+{
+    // On failure the size record stays, so a later try makes it again.
     if (!Recreate(captureTarget, width, height, GL_RGBA8))
         return false;
 
@@ -146,10 +155,12 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
 {
     if (size.width == scaledWidth && size.height == scaledHeight && scaledTarget.Exists())
         return true;
-    const bool created = Recreate(scaledTarget, size.width, size.height, GL_RGBA8);
-    scaledWidth = created ? size.width : 0;
-    scaledHeight = created ? size.height : 0;
-    return created;
+    return retries.scaled.Try({size.width, size.height}, ClockSeconds(), [&] {
+        const bool created = Recreate(scaledTarget, size.width, size.height, GL_RGBA8);
+        scaledWidth = created ? size.width : 0;
+        scaledHeight = created ? size.height : 0;
+        return created;
+    });
 }
 
 bool FXBase::EnsureInputStableTargets(vyx::Size size)
@@ -160,9 +171,13 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
         complete = complete && revealTargets[0].Exists() && revealTargets[1].Exists();
     if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
         return true;
+    return retries.inputStable.Try({size.width, size.height}, ClockSeconds(),
+                                   [&] { return CreateInputStableTargets(size); });
+}
 
-    // The record stays 0 until the whole set exists, so a failure is tried
-    // again next frame. The pairs are cleared although the warm-up covers
+bool FXBase::CreateInputStableTargets(vyx::Size size)
+{
+    // The record stays 0 until the whole set exists. The pairs are cleared although the warm-up covers
     // their first content: the stabiliser reads the old colour of fading
     // pixels and the reveal its old trail, which must not be garbage.
     inputStableWidth = inputStableHeight = 0;
@@ -194,12 +209,18 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
     return true;
 }
 
-bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int viewportWidth, int viewportHeight)
+// Sets with as many layers hold the same targets (half float at the
+// viewport's size): a material of the other set only relabels them.
+bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight)
 {
-    if (debrisLayers.Exists() && debrisLayers.set == set && debrisLayers.Width() == viewportWidth &&
-        debrisLayers.Height() == viewportHeight)
+    if (debrisLayers.Exists() && vyx::DebrisLayerCount(debrisLayers.set) == vyx::DebrisLayerCount(set) &&
+        debrisLayers.Width() == viewportWidth && debrisLayers.Height() == viewportHeight) {
+        debrisLayers.set = set;
         return true;
-    return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight);
+    }
+    const vyx::CreationKey key{viewportWidth, viewportHeight, materialRow};
+    return retries.layers.Try(key, ClockSeconds(),
+                              [&] { return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight); });
 }
 
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const

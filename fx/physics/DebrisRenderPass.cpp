@@ -143,10 +143,12 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
 }
 
-bool CompilePlainDebrisProgram(DebrisRenderPrograms& render, int shape)
+bool CompilePlainDebrisPrograms(DebrisRenderPrograms& render)
 {
-    ffglqs::ShaderProgram& program = render.plain[std::clamp(shape, 0, kDebrisShapes - 1)];
-    return program.IsReady() || CompileFixedPass(program, DebrisRenderSource(shape, DebrisPass::Plain));
+    bool all = true;
+    for (int shape = 0; shape < kDebrisShapes; ++shape)
+        all = CompileFixedPass(render.plain[shape], DebrisRenderSource(shape, DebrisPass::Plain)) && all;
+    return all;
 }
 
 void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)

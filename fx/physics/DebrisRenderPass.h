@@ -47,8 +47,8 @@ struct DebrisRenderPrograms {
     ffglqs::ShaderProgram markShadows;
     ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet, on those tiles
     ffglqs::ShaderProgram copy;       // the effect alone, on the others
-    // The one-pass form, for when the layers cannot be made: compiled the
-    // first time it is needed (CompilePlainDebrisProgram).
+    // The one-pass form, for when the layers cannot be made; a shape whose
+    // form did not compile has none (see CompilePlainDebrisPrograms).
     ffglqs::ShaderProgram plain[kDebrisShapes];
 };
 
@@ -84,8 +84,10 @@ struct DebrisPictureInputs {
 };
 
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render);
-// The one-pass form of a shape, if not compiled yet; false when it fails.
-bool CompilePlainDebrisProgram(DebrisRenderPrograms& render, int shape);
+// The one-pass form of every shape, at GL set-up with the other programs.
+// A form that fails is reported by its compile and left empty; it is not
+// tried again until the next set-up. True when all compiled.
+bool CompilePlainDebrisPrograms(DebrisRenderPrograms& render);
 void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render);
 
 // Each offscreen pass draws into the whole of its target, which must exist

@@ -4,6 +4,7 @@
 // asking again for targets the driver could not make.
 
 #include "effects/orvane/Qiro_Orvane.h"
+#include "fx/CreationRetry.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "host/TestSubject.h"
@@ -93,6 +94,63 @@ public:
     Counting& operator=(const Counting&) = delete;
 };
 
+// ---- Counting the target creations the driver is asked for ----------------
+
+struct Refusal {
+    GLenum format = 0;
+    int width = 0; // 0: any size
+    int height = 0;
+    bool refuse = false; // false: count only
+};
+
+Refusal gRefusal;
+int gAsked = 0;
+
+bool Matches(int width, int height, GLenum format)
+{
+    return format == gRefusal.format && (gRefusal.width == 0 || (width == gRefusal.width && height == gRefusal.height));
+}
+
+// Counts the creations of targets of one kind and refuses them on request,
+// as a driver out of memory does, for the length of a scope.
+class Refusing {
+public:
+    explicit Refusing(Refusal refusal)
+    {
+        gRefusal = refusal;
+        gAsked = 0;
+        ffglqs::RenderTarget::SetCreationVeto([](int width, int height, GLenum format) {
+            if (!Matches(width, height, format))
+                return false;
+            ++gAsked;
+            return gRefusal.refuse;
+        });
+    }
+    ~Refusing() { ffglqs::RenderTarget::SetCreationVeto(nullptr); }
+    Refusing(const Refusing&) = delete;
+    Refusing& operator=(const Refusing&) = delete;
+};
+
+// The first material (option value) whose pieces fill the given layers.
+float MaterialWithLayers(vyx::DebrisLayerSet set, float after = 1.0f)
+{
+    for (int row = 0; row < vyx::kDebrisMaterialCount; ++row) {
+        const float option = static_cast<float>(row + 2);
+        const int shape = vyx::DebrisShapeVariant(vyx::kDebrisMaterials[static_cast<size_t>(row)]);
+        if (option > after && vyx::DebrisLayersOf(shape) == set)
+            return option;
+    }
+    ADD_FAILURE() << "no material fills layer set " << static_cast<int>(set);
+    return 0.0f;
+}
+
+// The effect's clock steps by half a second a call, which makes the retry's
+// pause four calls long. An instance reads the step when it is made.
+struct HalfSecondClock {
+    HalfSecondClock() { setenv("VYX_CLOCK_STEP", "0.5", 1); }
+    ~HalfSecondClock() { unsetenv("VYX_CLOCK_STEP"); }
+};
+
 class CallCostTest : public testing::Test {
 protected:
     void SetUp() override
@@ -124,6 +182,7 @@ protected:
         return result;
     }
 
+    HalfSecondClock clock; // before the effect
     Qiro_Orvane effect;
     EffectHarness harness;
     int frame = 0;
@@ -142,7 +201,7 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
     const RouteCase routes[] = {
         {"direct", {}},
         {"scaled", {{"Render_Scale", 3.0f}}},
-        {"debris, four layers, in motion", {{"Material", 8.0f},
+        {"debris, four layers, in motion", {{"Material", MaterialWithLayers(vyx::DebrisLayerSet::Both)},
                                             {"Debris", 1.0f}, {"Motion_Mode", 1.0f}}},
         {"debris, lit, scaled", {{"Material", 2.0f}, {"Debris", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 2.0f}}},
     };
@@ -159,6 +218,88 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
         }
     }
     std::printf("GL queries per call: %d\n", expected);
+}
+
+// The one-pass debris form, which stands in when the layers cannot be made,
+// is compiled at set-up with every other program: the frames that draw it
+// compile nothing.
+TEST_F(CallCostTest, TheOnePassDebrisFormIsCompiledAtSetUp)
+{
+    Set({{"Material", 2.0f}, {"Debris", 1.0f}});
+    const Refusing layers({GL_RGBA16F, kWidth, kHeight, true});
+    const Counting counting;
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gShaderCompiles, 0);
+    EXPECT_GE(gAsked, 1) << "the layers were refused";
+}
+
+// A set of targets the driver could not make is asked for once, then again
+// only when what is wanted changes or after a pause: a driver out of memory
+// is not asked the same question at every frame.
+TEST_F(CallCostTest, ARefusedTargetIsAskedForAgainOnlyOnAChangeOrAfterAPause)
+{
+    const float solid = MaterialWithLayers(vyx::DebrisLayerSet::Solid);
+    Set({{"Material", solid}, {"Debris", 1.0f}});
+    const Refusing layers({GL_RGBA16F, kWidth, kHeight, true});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 1);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 1) << "the same layers, within the pause";
+
+    Set({{"Material", MaterialWithLayers(vyx::DebrisLayerSet::Solid, solid)}});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 2) << "another material";
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 2);
+
+    // Four frames of half a second: the pause is over.
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 3) << "after the pause";
+}
+
+// The field set fails the frame when it cannot be made, and is not asked
+// for again until the viewport changes its size or the pause is over.
+TEST_F(CallCostTest, ARefusedFieldSetFailsFramesWithoutAskingAgain)
+{
+    const Refusing fields({GL_RGBA32F, 0, 0, true});
+    EXPECT_EQ(Frame(), FF_FAIL);
+    const int first = gAsked;
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(Frame(), FF_FAIL);
+    EXPECT_EQ(gAsked, first) << "within the pause";
+
+    ASSERT_EQ(effect.Resize({0, 0, kWidth, kWidth}), FF_SUCCESS);
+    EXPECT_EQ(Frame(), FF_FAIL);
+    EXPECT_EQ(gAsked, 2 * first) << "a new field size";
+
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Frame(), FF_FAIL);
+    EXPECT_EQ(gAsked, 2 * first);
+    EXPECT_EQ(Frame(), FF_FAIL);
+    EXPECT_EQ(gAsked, 3 * first) << "after the pause";
+}
+
+// Materials whose pieces fill as many layers share the layers: switching
+// between them relabels the layers instead of making them anew.
+TEST_F(CallCostTest, MaterialsWithAsManyLayersShareThem)
+{
+    const Refusing layers({GL_RGBA16F, kWidth, kHeight, false});
+    const float solid = MaterialWithLayers(vyx::DebrisLayerSet::Solid);
+    const float glowing = MaterialWithLayers(vyx::DebrisLayerSet::Glowing);
+    Set({{"Material", solid}, {"Debris", 1.0f}});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 2) << "two layers made";
+    for (float material : {glowing, solid, MaterialWithLayers(vyx::DebrisLayerSet::Solid, solid), glowing}) {
+        Set({{"Material", material}});
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    }
+    EXPECT_EQ(gAsked, 2) << "none made again";
+    Set({{"Material", MaterialWithLayers(vyx::DebrisLayerSet::Both)}});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 6) << "four layers for pieces that are partly light";
 }
 
 } // namespace

@@ -266,9 +266,7 @@ struct Programs {
     bool Compile()
     {
         if (!ready) {
-            ready = vyx::CompileDebrisPicturePrograms(atlas, render);
-            for (int shape = 0; ready && shape < vyx::kDebrisShapes; ++shape)
-                ready = vyx::CompilePlainDebrisProgram(render, shape);
+            ready = vyx::CompileDebrisPicturePrograms(atlas, render) && vyx::CompilePlainDebrisPrograms(render);
         }
         return ready;
     }
