@@ -102,45 +102,39 @@ void FXBase::RunFieldsSection(FrameState& state)
 {
     if (!state.steps)
         return; // the fields, motion and physics are held as they are
+    DrawField(state);
+    UpdatePhysics();
+    RestoreViewport(state);
+    OnAnalysisDone();
+}
+
+// The mask field from the working input, and with it this frame's
+// stabilised field and motion history.
+void FXBase::DrawField(const FrameState& state)
+{
+    const ffglqs::ParameterRegistry& params = Parameters();
     vyx::MaskFieldInputs inputs;
     inputs.inputTexture = state.workingInput;
     inputs.maxU = state.maxU;
     inputs.maxV = state.maxV;
     inputs.maskMode = vyx::RoundHalfAway(state.maskMode);
     inputs.lumaKey = state.lumaKey;
-    vyx::DrawMaskField(maskFieldPrograms, Quad(), fieldTarget, fieldBlurTarget, wideFieldTargets, inputs);
-    StabiliseField(state);
-    if (motionHistoryEnabled)
-        UpdateMotionHistory(state);
-    UpdatePhysics();
-    RestoreViewport(state);
-    OnAnalysisDone();
-}
-
-void FXBase::StabiliseField(const FrameState& state)
-{
-    vyx::FieldStableInputs inputs;
-    inputs.current = fieldTarget.Texture();
-    inputs.previous = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.previousStable = fieldStableTargets[fieldStableIndex].Texture();
     inputs.amin = state.edgeSmooth > 0.001f ? state.amin : 1.0f;
-    inputs.warm = vyx::TakeWarmUp(fieldStableWarmup);
-    vyx::DrawFieldStable(fieldStableProgram, Quad(), fieldStableTargets[fieldStableIndex ^ 1], inputs);
-    fieldStableIndex ^= 1;
-}
-
-void FXBase::UpdateMotionHistory(const FrameState& state)
-{
-    const ffglqs::ParameterRegistry& params = Parameters();
-    vyx::MotionHistoryInputs inputs;
-    inputs.inputTexture = state.workingInput;
-    inputs.previous = motionTargets[motionIndex].Texture();
-    inputs.maxU = state.maxU;
-    inputs.maxV = state.maxV;
-    inputs.sens = params.ValueOr("Motion_Sens", 0.5f);
-    inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.9f), frameDt);
-    inputs.warm = vyx::TakeWarmUp(motionWarmup);
-    vyx::DrawMotionHistory(motionProgram, Quad(), motionTargets[motionIndex ^ 1], inputs);
-    motionIndex ^= 1;
+    inputs.stableWarm = vyx::TakeWarmUp(fieldStableWarmup);
+    if (motionHistoryEnabled) {
+        inputs.previousMotion = motionTargets[motionIndex].Texture();
+        inputs.motionSens = params.ValueOr("Motion_Sens", 0.5f);
+        inputs.motionDecay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.9f), frameDt);
+        inputs.motionWarm = vyx::TakeWarmUp(motionWarmup);
+    }
+    const int stableNext = fieldStableIndex ^ 1;
+    const int motionNext = motionHistoryEnabled ? motionIndex ^ 1 : 0;
+    vyx::DrawMaskField(maskFieldPrograms, Quad(), fieldTarget, fieldBlurTarget, wideFieldTargets,
+                       fieldFinishFramebuffers[stableNext][motionNext], inputs);
+    fieldStableIndex = stableNext;
+    if (motionHistoryEnabled)
+        motionIndex = motionNext;
 }
 
 void FXBase::UpdatePhysics()

@@ -35,7 +35,6 @@ FFResult FXBase::InitPasses()
     // renders with a missing program.
     const bool compiled =
         vyx::CompileMaskFieldPrograms(maskFieldPrograms) &&
-        (!motionHistoryEnabled || vyx::CompileMotionProgram(motionProgram)) &&
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
@@ -46,7 +45,6 @@ FFResult FXBase::InitPasses()
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&
         vyx::CompileInputStableTilesProgram(inputStableTilesProgram) &&
-        vyx::CompileFieldStableProgram(fieldStableProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
     if (!compiled)
@@ -64,8 +62,8 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &motionProgram,    &debrisSimProgram,
-        &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &fieldStableProgram, &revealProgram,
+        &debrisSimProgram,
+        &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &revealProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();
@@ -82,6 +80,9 @@ void FXBase::ReleasePasses()
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)
         target.Release();
+    for (auto& row : fieldFinishFramebuffers)
+        for (ffglqs::MultiTargetFramebuffer& framebuffer : row)
+            framebuffer.Release();
     for (int k = 0; k < 2; ++k) {
         physicsWriteFramebuffers[k].Release();
         debrisWriteFramebuffers[k].Release();

@@ -133,8 +133,7 @@ private:
     void UseHeldStableInput(FrameState& state) const;
     void StepDebris(const vyx::DebrisMaterial& material, float aspect);
     void RevealMotion();
-    void StabiliseField(const FrameState& state);
-    void UpdateMotionHistory(const FrameState& state);
+    void DrawField(const FrameState& state);
     void UpdatePhysics();
     bool MotionRevealOn() const;
     vyx::Size MainTargetSize(const FrameState& state) const;
@@ -221,8 +220,7 @@ private:
     // The main program variant for [reveal on][volume on].
     int mainVariantOf[2][2] = {{0, 0}, {0, 0}};
 
-    // Motion history.
-    ffglqs::ShaderProgram motionProgram;
+    // Motion history, drawn by the mask field's finishing draw.
     ffglqs::RenderTarget motionTargets[2];
     std::int32_t motionIndex = 0;
     std::int32_t motionWarmup = 0;
@@ -264,7 +262,6 @@ private:
     // Input and field analysis.
     ffglqs::ShaderProgram inputStableProgram;
     ffglqs::ShaderProgram inputStableTilesProgram;
-    ffglqs::ShaderProgram fieldStableProgram;
     ffglqs::RenderTarget inputStableTargets[2];
     // One texel per tile of each of the pair, marked where it was drawn; a
     // target is known to be transparent black elsewhere only while its
@@ -285,6 +282,9 @@ private:
     vyx::MaskFieldPrograms maskFieldPrograms;
     ffglqs::RenderTarget fieldTarget;
     ffglqs::RenderTarget fieldBlurTarget;
+    // The mask field's finishing draw into fieldTarget, the stabilised
+    // field [s] and, with the motion history, its target [m].
+    ffglqs::MultiTargetFramebuffer fieldFinishFramebuffers[2][2];
     ffglqs::RenderTarget wideFieldTargets[2]; // the wide blur's quarter-size grid
     float barsElapsed = 0.0f;
     float lastBarPhase = 0.0f;

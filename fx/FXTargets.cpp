@@ -31,6 +31,10 @@ bool FXBase::FieldSetExists() const
 {
     if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTermsTarget.Exists())
         return false;
+    for (int s = 0; s < 2; ++s)
+        for (int m = 0; m < (motionHistoryEnabled ? 2 : 1); ++m)
+            if (!fieldFinishFramebuffers[s][m].Exists())
+                return false;
     for (int k = 0; k < 2; ++k) {
         if (!fieldStableTargets[k].Exists() || !wideFieldTargets[k].Exists() ||
             !inertiaFieldTargets[k].Exists() || !physicsFieldTargets[k].Exists() ||
@@ -51,6 +55,9 @@ bool FXBase::EnsureFieldTargets(int width, int height)
 
 bool FXBase::CreateFieldTargets(int width, int height)
 {
+    for (auto& row : fieldFinishFramebuffers)
+        for (ffglqs::MultiTargetFramebuffer& framebuffer : row)
+            framebuffer.Release();
     // The mask field, its blur intermediate and the stabilised pair are full
     // float, not half: the chrome's normal is the wide blur's gradient over
     // one field texel, and half float's steps of 1/2048 near 1.0 turn into
@@ -81,6 +88,18 @@ bool FXBase::CreateFieldTargets(int width, int height)
             ClearToZero(target);
         }
         motionWarmup = 2;
+    }
+    // The finishing draw writes the field and this frame's stabilised field
+    // (and motion history) together.
+    for (int s = 0; s < 2; ++s) {
+        if (!motionHistoryEnabled) {
+            if (!fieldFinishFramebuffers[s][0].Create({&fieldTarget, &fieldStableTargets[s]}))
+                return false;
+            continue;
+        }
+        for (int m = 0; m < 2; ++m)
+            if (!fieldFinishFramebuffers[s][m].Create({&fieldTarget, &fieldStableTargets[s], &motionTargets[m]}))
+                return false;
     }
     flowTermsTarget.Release();
     if (!vyx::CreateFlowTermsTarget(flowTermsTarget, width, height))

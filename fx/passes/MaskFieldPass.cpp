@@ -62,18 +62,32 @@ void DrawSoftAcross(const ffglqs::ShaderProgram& program, const ffglqs::FullScre
     quad.Draw();
 }
 
-void DrawSoftDown(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                  const ffglqs::RenderTarget& fieldBlur, const ffglqs::RenderTarget& field,
-                  const ffglqs::RenderTarget& wide)
+void DrawFinish(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                const ffglqs::RenderTarget& fieldBlur, const ffglqs::MultiTargetFramebuffer& finish,
+                const ffglqs::RenderTarget& wide, const MaskFieldInputs& inputs)
 {
-    FixedPassDraw draw(program, field, {fieldBlur.Texture(), wide.Texture()});
+    const bool motion = inputs.previousMotion != 0;
+    const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0];
+    const int width = finish.Width();
+    const int height = finish.Height();
+    FixedPassDraw draw(program, finish.Framebuffer(), width, height,
+                       {fieldBlur.Texture(), wide.Texture(), inputs.previousStable, inputs.previousMotion});
     program.SetSampler("src", 0);
     program.SetSampler("wide", 1);
-    program.SetVec2("dir", 0.0f, Inverse(field.Height()));
-    program.SetVec2("wideScale", 0.25f * static_cast<float>(field.Width()),
-                    0.25f * static_cast<float>(field.Height()));
+    program.SetSampler("previousStable", 2);
+    program.SetVec2("dir", 0.0f, Inverse(height));
+    program.SetVec2("wideScale", 0.25f * static_cast<float>(width), 0.25f * static_cast<float>(height));
     program.SetVec2("wideSize", static_cast<float>(wide.Width()), static_cast<float>(wide.Height()));
     program.SetFloat("widePad", static_cast<float>(kWideGridPad));
+    program.SetFloat("amin", inputs.amin);
+    program.SetFloat("stableWarm", inputs.stableWarm);
+    if (motion) {
+        program.SetSampler("prevMotion", 3);
+        program.SetVec2("fieldTexel", Inverse(width), Inverse(height));
+        program.SetFloat("sens", inputs.motionSens);
+        program.SetFloat("decay", inputs.motionDecay);
+        program.SetFloat("motionWarm", inputs.motionWarm);
+    }
     quad.Draw();
 }
 
@@ -90,38 +104,46 @@ Size WideGridSize(Size field)
     return {side(field.width), side(field.height)};
 }
 
-std::string SoftBlurFragment(bool vertical)
+std::string SoftBlurFragment(bool vertical, bool motionHistory)
 {
-    return WithLibrary(text::fx_passes_blur, vertical ? "#define FX_WIDE_FINISH 1\n"
-                                                      : "#define FX_WIDE_FINISH 0\n");
+    if (!vertical)
+        return WithLibrary(text::fx_passes_blur, "#define FX_WIDE_FINISH 0\n");
+    std::string library = "#define FX_WIDE_FINISH 1\n";
+    library += motionHistory ? "#define FX_MOTION_HISTORY 1\n" : "#define FX_MOTION_HISTORY 0\n";
+    library += text::fx_passes_field_stable;
+    if (motionHistory)
+        library += text::fx_passes_motion;
+    return WithLibrary(text::fx_passes_blur, library);
 }
 
 bool CompileMaskFieldPrograms(MaskFieldPrograms& programs)
 {
     return CompileFixedPass(programs.downsample, WithPictureGuard(text::fx_passes_mask_field)) &&
            CompileFixedPass(programs.softAcross, SoftBlurFragment(false)) &&
-           CompileFixedPass(programs.softDown, SoftBlurFragment(true)) &&
+           CompileFixedPass(programs.finish[0], SoftBlurFragment(true, false)) &&
+           CompileFixedPass(programs.finish[1], SoftBlurFragment(true, true)) &&
            CompileFixedPass(programs.wideReduce, text::fx_passes_wide_reduce) &&
            CompileFixedPass(programs.wideBlur, text::fx_passes_wide_blur);
 }
 
 void ReleaseMaskFieldPrograms(MaskFieldPrograms& programs)
 {
-    for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.softDown,
-                                           &programs.wideReduce, &programs.wideBlur})
+    for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.finish[0],
+                                           &programs.finish[1], &programs.wideReduce, &programs.wideBlur})
         program->Release();
 }
 
 void DrawMaskField(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                   ffglqs::RenderTarget& field, ffglqs::RenderTarget& fieldBlur,
-                   ffglqs::RenderTarget (&wide)[2], const MaskFieldInputs& inputs)
+                   ffglqs::RenderTarget& field, ffglqs::RenderTarget& fieldBlur, ffglqs::RenderTarget (&wide)[2],
+                   const ffglqs::MultiTargetFramebuffer& finish, const MaskFieldInputs& inputs)
 {
     // A missing or mismatched target would send the draws into whatever
     // framebuffer is bound, which may be the host's own picture.
     const Size size{field.Width(), field.Height()};
     const Size grid = WideGridSize(size);
     if (!field.Exists() || !fieldBlur.Exists() || fieldBlur.Width() != size.width ||
-        fieldBlur.Height() != size.height)
+        fieldBlur.Height() != size.height || !finish.Exists() || finish.Width() != size.width ||
+        finish.Height() != size.height)
         return;
     for (const ffglqs::RenderTarget& target : wide)
         if (!target.Exists() || target.Width() != grid.width || target.Height() != grid.height)
@@ -130,7 +152,7 @@ void DrawMaskField(const MaskFieldPrograms& programs, const ffglqs::FullScreenQu
     DrawDownsample(programs.downsample, quad, field, inputs);
     DrawWideGrid(programs, quad, field, wide);
     DrawSoftAcross(programs.softAcross, quad, field, fieldBlur);
-    DrawSoftDown(programs.softDown, quad, fieldBlur, field, wide[0]);
+    DrawFinish(programs, quad, fieldBlur, finish, wide[0], inputs);
 }
 
 } // namespace vyx

@@ -20,32 +20,11 @@ float RevealThreshold(float motionSens)
     return 0.14f - 0.11f * motionSens;
 }
 
-bool CompileMotionProgram(ffglqs::ShaderProgram& program)
-{
-    return CompileFixedPass(program, WithPictureGuard(text::fx_passes_motion));
-}
-
 bool CompileRevealProgram(ffglqs::ShaderProgram& program)
 {
     return CompileFixedPass(program, text::fx_passes_reveal);
 }
 
-void DrawMotionHistory(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                       const ffglqs::RenderTarget& target, const MotionHistoryInputs& inputs)
-{
-    FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous});
-    if (!draw.Ready())
-        return;
-    program.SetSampler("inputTexture", 0);
-    program.SetSampler("prevTex", 1);
-    program.SetVec2("maxUV", inputs.maxU, inputs.maxV);
-    program.SetVec2("fieldTexel", 1.0f / static_cast<float>(target.Width()),
-                    1.0f / static_cast<float>(target.Height()));
-    program.SetFloat("sens", inputs.sens);
-    program.SetFloat("decay", inputs.decay);
-    program.SetFloat("warm", inputs.warm);
-    quad.Draw();
-}
 
 void DrawReveal(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                 const ffglqs::RenderTarget& target, const RevealInputs& inputs)

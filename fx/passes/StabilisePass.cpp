@@ -37,10 +37,6 @@ bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program)
     return CompileFixedPass(program, InputStableTilesFragment());
 }
 
-bool CompileFieldStableProgram(ffglqs::ShaderProgram& program)
-{
-    return CompileFixedPass(program, text::fx_passes_field_stable);
-}
 
 namespace {
 
@@ -99,17 +95,5 @@ bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::Sh
     return true;
 }
 
-void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                     const ffglqs::RenderTarget& target, const FieldStableInputs& inputs)
-{
-    FixedPassDraw draw(program, target, {inputs.current, inputs.previous});
-    if (!draw.Ready())
-        return;
-    program.SetSampler("curTex", 0);
-    program.SetSampler("prevTex", 1);
-    program.SetFloat("amin", inputs.amin);
-    program.SetFloat("warm", inputs.warm);
-    quad.Draw();
-}
 
 } // namespace vyx

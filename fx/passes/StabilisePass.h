@@ -1,7 +1,9 @@
 #pragma once
 // The two temporal stabilisers: the input's alpha at input resolution, and
-// every channel of the mask field at field resolution. Both are exponential
-// smoothing stated per 1/60 s that lets large changes through at once.
+// every channel of the mask field at field resolution (drawn by the mask
+// field's finishing draw, fx/passes/field_stable.glsl). Both are
+// exponential smoothing stated per 1/60 s that lets large changes through
+// at once.
 
 #include "fx/passes/TileCullPass.h"
 #include "sdk/FullScreenQuad.h"
@@ -27,13 +29,6 @@ struct InputStableInputs {
     float warm = 0.0f;       // 0 while the pair fills, then 1
 };
 
-struct FieldStableInputs {
-    GLuint current = 0;  // this frame's finished mask field
-    GLuint previous = 0; // the stabilised field of the previous frame
-    float amin = 1.0f;
-    float warm = 0.0f;
-};
-
 // The input stabiliser is drawn with the main programs' tiled vertex shader
 // (fx/tiled_vertex.glsl); the pass that finds the tiles of its target that
 // can hold anything, with the fixed passes' one. The texts as compiled.
@@ -41,7 +36,6 @@ std::string InputStableFragment();
 std::string InputStableTilesFragment();
 bool CompileInputStableProgram(ffglqs::ShaderProgram& program);
 bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program);
-bool CompileFieldStableProgram(ffglqs::ShaderProgram& program);
 
 // Each draws into the whole of `target`, which must exist (otherwise
 // nothing is drawn). Puts back the framebuffer bindings it found and leaves
@@ -60,7 +54,5 @@ void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
                           const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
                           const ffglqs::RenderTarget& live, const InputStableInputs& inputs);
-void DrawFieldStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                     const ffglqs::RenderTarget& target, const FieldStableInputs& inputs);
 
 } // namespace vyx

@@ -3,13 +3,30 @@
 // mask (red) into green, the vertical draw blurs green further along y and
 // brings the wide blur back from its quarter-size copy into blue (the
 // program compiled with FX_WIDE_FINISH 1). Red and alpha pass through.
+//
+// The vertical draw finishes the field, so it also writes what follows
+// from each finished texel alone, which would otherwise take two more
+// draws over the whole field: the stabilised field (fxStableField) into
+// attachment 1 and, compiled with FX_MOTION_HISTORY 1, the motion history
+// (fxMotionHistory) into attachment 2.
 in vec2 uv;
-out vec4 fragColor;
+layout( location = 0 ) out vec4 fragColor;
 
 uniform sampler2D src;
 uniform vec2 dir;        // one field texel along the pass's direction, in uv
 
 #if FX_WIDE_FINISH
+layout( location = 1 ) out vec4 stableOut;
+uniform sampler2D previousStable; // the stabilised field of the previous frame
+uniform float amin;               // the stabiliser's smallest blend weight
+uniform float stableWarm;         // 0 while the stabilised pair fills
+#if FX_MOTION_HISTORY
+layout( location = 2 ) out vec4 motionOut;
+uniform vec2 fieldTexel;
+uniform float sens;
+uniform float decay;
+uniform float motionWarm;
+#endif
 uniform sampler2D wide;  // the wide blur on the quarter-size grid
 uniform vec2 wideScale;  // field texels per uv unit, over 4
 uniform vec2 wideSize;   // the quarter-size grid in texels
@@ -43,24 +60,31 @@ void main()
 {
 	vec4 c = texture( src, uv );
 
-	// Soft blur: sigma 2 texels, nine neighbouring texels.
-	float small = 0.0;
-	float smallWeights = 0.0;
-	for( int i = -4; i <= 4; ++i )
-	{
-		float w = exp( -float( i * i ) / 8.0 );
-		vec4 s = texture( src, uv + dir * float( i ) );
+	// Soft blur: sigma 2 texels over the nine nearest texels, weights
+	// exp( -i^2 / 8 ). Neighbours 1 and 2, and 3 and 4, go in pairs into one
+	// linear read between them, weighted by both: five reads instead of nine.
+	const float kNear = 0.8824969 + 0.6065307;
+	const float kFar = 0.3246525 + 0.1353353;
+	const float kNearAt = 1.0 + 0.6065307 / kNear;
+	const float kFarAt = 3.0 + 0.1353353 / kFar;
+	vec4 near = texture( src, uv + dir * kNearAt ) + texture( src, uv - dir * kNearAt );
+	vec4 far = texture( src, uv + dir * kFarAt ) + texture( src, uv - dir * kFarAt );
+	vec4 sum = c + kNear * near + kFar * far;
+	float weights = 1.0 + 2.0 * ( kNear + kFar );
 #if FX_WIDE_FINISH
-		small += w * s.g;
+	float small = sum.g / weights;
 #else
-		small += w * s.r;
+	float small = sum.r / weights;
 #endif
-		smallWeights += w;
-	}
 
 #if FX_WIDE_FINISH
-	fragColor = vec4( c.r, small / smallWeights, wideAt( uv ), c.a );
+	vec4 field = vec4( c.r, small, wideAt( uv ), c.a );
+	fragColor = field;
+	stableOut = fxStableField( field, texture( previousStable, uv ), amin, stableWarm );
+#if FX_MOTION_HISTORY
+	motionOut = fxMotionHistory( c.a, uv, fieldTexel, sens, decay, motionWarm );
+#endif
 #else
-	fragColor = vec4( c.r, small / smallWeights, 0.0, c.a );
+	fragColor = vec4( c.r, small, 0.0, c.a );
 #endif
 }

@@ -6,6 +6,7 @@
 #include "sdk/ScopedBindings.h"
 #include "tests/gpu/GLTestContext.h"
 #include "tests/reference/MaskFieldReference.h"
+#include "tests/reference/TemporalReference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ bool Near(float got, float want)
 }
 
 // Reports the first few texels whose channels differ, and how many do.
-void ExpectPicturesNear(const Picture& got, const Picture& want)
+void ExpectPicturesNear(const Picture& got, const Picture& want, float tolerance = 0.0f)
 {
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
@@ -47,7 +48,8 @@ void ExpectPicturesNear(const Picture& got, const Picture& want)
         for (int x = 0; x < got.width; ++x) {
             const Rgba& g = got.At(x, y);
             const Rgba& w = want.At(x, y);
-            if (Near(g.r, w.r) && Near(g.g, w.g) && Near(g.b, w.b) && Near(g.a, w.a))
+            auto near = [tolerance](float a, float b) { return Near(a, b) || std::fabs(a - b) <= tolerance; };
+            if (near(g.r, w.r) && near(g.g, w.g) && near(g.b, w.b) && near(g.a, w.a))
                 continue;
             if (++mismatches <= 6)
                 ADD_FAILURE() << "texel (" << x << ", " << y << "): got (" << g.r << ", " << g.g
@@ -103,6 +105,15 @@ Picture ReadBack(const ffglqs::RenderTarget& target)
     return picture;
 }
 
+// The target's whole picture, written as given.
+void Fill(const ffglqs::RenderTarget& target, const Picture& picture)
+{
+    glBindTexture(GL_TEXTURE_2D, target.Texture());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_FLOAT, picture.texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void Clear(const ffglqs::RenderTarget& target, const Rgba& colour)
 {
     ffglqs::ScopedFBOBinding bind(target.Framebuffer());
@@ -121,21 +132,33 @@ protected:
 
     void TearDown() override
     {
-        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &input, &hostDraw, &hostRead})
+        finish.Release();
+        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &stable, &motion,
+                                             &previousStable, &previousMotion, &input, &hostDraw, &hostRead})
             target->Release();
         quad.Release();
         vyx::ReleaseMaskFieldPrograms(programs);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
+    // The field set as the frame driver makes it: the field, the blur's
+    // intermediate and the wide blur's grid, and the histories the
+    // finishing draw updates (the stabilised field, the motion history),
+    // with the previous frame's of each, transparent black.
     void CreateField(int height)
     {
-        // The formats the frame driver creates the field set with.
         ASSERT_TRUE(field.Create(kFieldWidth, height, GL_RGBA32F));
         ASSERT_TRUE(fieldBlur.Create(kFieldWidth, height, GL_RGBA32F));
         const vyx::Size grid = vyx::WideGridSize({kFieldWidth, height});
         for (ffglqs::RenderTarget& target : wide)
             ASSERT_TRUE(target.Create(grid.width, grid.height, GL_R32F));
+        for (ffglqs::RenderTarget* target : {&stable, &previousStable})
+            ASSERT_TRUE(target->Create(kFieldWidth, height, GL_RGBA32F));
+        for (ffglqs::RenderTarget* target : {&motion, &previousMotion})
+            ASSERT_TRUE(target->Create(kFieldWidth, height, GL_RGBA16F));
+        Clear(previousStable, {});
+        Clear(previousMotion, {});
+        ASSERT_TRUE(finish.Create({&field, &stable, &motion}));
     }
 
     // Uploads the input whose taps read `taps` (twice the field's size
@@ -163,16 +186,25 @@ protected:
                         whole.texels.data());
         glBindTexture(GL_TEXTURE_2D, 0);
 
-        vyx::MaskFieldInputs inputs;
+        vyx::MaskFieldInputs inputs = Histories();
         inputs.inputTexture = input.Texture();
         inputs.maxU = static_cast<float>(width) / static_cast<float>(hardwareWidth);
         inputs.maxV = static_cast<float>(height) / static_cast<float>(hardwareHeight);
         return inputs;
     }
 
+    // The previous histories, in their first frame (warm 0).
+    vyx::MaskFieldInputs Histories() const
+    {
+        vyx::MaskFieldInputs inputs;
+        inputs.previousStable = previousStable.Texture();
+        inputs.previousMotion = previousMotion.Texture();
+        return inputs;
+    }
+
     Picture Draw(const vyx::MaskFieldInputs& inputs)
     {
-        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
+        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, finish, inputs);
         return ReadBack(field);
     }
 
@@ -181,6 +213,8 @@ protected:
     ffglqs::RenderTarget field;
     ffglqs::RenderTarget fieldBlur;
     ffglqs::RenderTarget wide[2];
+    ffglqs::RenderTarget stable, motion, previousStable, previousMotion;
+    ffglqs::MultiTargetFramebuffer finish;
     ffglqs::RenderTarget input;
     ffglqs::RenderTarget hostDraw;
     ffglqs::RenderTarget hostRead;
@@ -550,16 +584,16 @@ TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
     // and another unit active.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostDraw.Framebuffer());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostRead.Framebuffer());
-    glUseProgram(programs.softDown.Handle());
+    glUseProgram(programs.finish[1].Handle());
     glActiveTexture(GL_TEXTURE0 + 2);
-    vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
+    vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, finish, inputs);
 
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(hostDraw.Framebuffer()));
     EXPECT_EQ(Integer(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(hostRead.Framebuffer()));
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), static_cast<GLint>(GL_TEXTURE0));
-    EXPECT_EQ(TextureOnUnit(0), 0);
-    EXPECT_EQ(TextureOnUnit(1), 0);
+    for (int unit = 0; unit < 4; ++unit)
+        EXPECT_EQ(TextureOnUnit(unit), 0) << "unit " << unit;
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 0);
@@ -579,8 +613,8 @@ TEST_F(MaskFieldGLTest, DrawsNothingWhenATargetIsMissing)
 {
     const Rgba untouched = {0.2f, 0.4f, 0.6f, 1.0f}; // exact in 8 bits too
     const char* cases[] = {"blur intermediate missing", "grid missing", "grid's second half missing",
-                           "grid of the wrong size"};
-    for (int k = 0; k < 4; ++k) {
+                           "grid of the wrong size", "finishing framebuffer missing"};
+    for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(cases[k]);
         CreateField(16);
         const vyx::MaskFieldInputs inputs = Upload(Picture(8, 8, Grey(0.5f)));
@@ -594,18 +628,66 @@ TEST_F(MaskFieldGLTest, DrawsNothingWhenATargetIsMissing)
         if (k == 3) {
             ASSERT_TRUE(wide[0].Create(vyx::WideGridSize({kFieldWidth, 16}).width - 1, 8, GL_R32F));
         }
+        if (k == 4)
+            finish.Release();
         ASSERT_TRUE(hostDraw.Create(8, 8, GL_RGBA8));
         Clear(hostDraw, untouched);
 
         glBindFramebuffer(GL_FRAMEBUFFER, hostDraw.Framebuffer());
-        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, inputs);
+        vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, finish, inputs);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         ExpectPicturesNear(ReadBack(hostDraw), Picture(8, 8, untouched));
         ExpectPicturesNear(ReadBack(field), Picture(kFieldWidth, 16, untouched));
-        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &input, &hostDraw})
+        finish.Release();
+        for (ffglqs::RenderTarget* target : {&field, &fieldBlur, &wide[0], &wide[1], &stable, &motion,
+                                             &previousStable, &previousMotion, &input, &hostDraw})
             target->Release();
     }
 }
+
+// The finishing draw writes with each finished texel the stabilised field
+// (from the previous one) and the motion history (from the previous one and
+// the texel's luma), as the reference works them out from the field it
+// wrote; without a motion history attachment, the stabilised field alone.
+class MaskFieldHistoriesTest : public MaskFieldGLTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MaskFieldHistoriesTest, AreUpdatedFromTheFinishedField)
+{
+    const bool withMotion = GetParam();
+    CreateField(16);
+    if (!withMotion) {
+        finish.Release();
+        ASSERT_TRUE(finish.Create({&field, &stable}));
+    }
+    const Picture beforeStable = RandomPicture(kFieldWidth, 16, 5u);
+    Picture beforeMotion = RandomPicture(kFieldWidth, 16, 6u);
+    for (Rgba& texel : beforeMotion.texels)
+        texel.a = 1.0f;
+    Fill(previousStable, beforeStable);
+    Fill(previousMotion, beforeMotion);
+    vyx::MaskFieldInputs inputs = Upload(RandomPicture(2 * kFieldWidth, 32, 7u));
+    inputs.previousStable = previousStable.Texture();
+    inputs.previousMotion = withMotion ? previousMotion.Texture() : 0;
+    inputs.amin = 0.28f;
+    inputs.stableWarm = 1.0f;
+    inputs.motionSens = 0.8f;
+    inputs.motionDecay = 0.9f;
+    inputs.motionWarm = 1.0f;
+    const Picture raw = Draw(inputs);
+    Picture want(kFieldWidth, 16);
+    for (size_t i = 0; i < want.texels.size(); ++i)
+        want.texels[i] = vyx::ref::StabiliseFieldTexel(raw.texels[i], beforeStable.texels[i], 0.28f, 1.0f);
+    ExpectPicturesNear(ReadBack(stable), want);
+    if (withMotion) {
+        // The motion field is half float: the luma, the trail and raw are
+        // rounded to one step of 2^-11.
+        ExpectPicturesNear(ReadBack(motion), vyx::ref::MotionHistory(raw, ReadBack(previousMotion), 0.8f, 0.9f, 1.0f),
+                           1e-3f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attachments, MaskFieldHistoriesTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "with_motion" : "stabilised_field_only"; });
 
 } // namespace

@@ -3,10 +3,13 @@
 // hand, shaped and random pictures against the CPU reference, and the GL
 // state left behind.
 
+#include "fx/passes/FixedPass.h"
 #include "fx/passes/MotionPass.h"
 #include "tests/gpu/GLTestContext.h"
 #include "tests/gpu/PassTestGL.h"
 #include "tests/reference/TemporalReference.h"
+
+#include "EmbeddedText.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ class MotionGLTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(vyx::CompileMotionProgram(motionProgram));
+        ASSERT_TRUE(vyx::CompileFixedPass(motionProgram, MotionHistoryProbe()));
         ASSERT_TRUE(vyx::CompileRevealProgram(revealProgram));
         ASSERT_TRUE(quad.Initialise());
     }
@@ -56,37 +59,50 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // The input whose taps read `taps` (twice the field's size each way):
-    // each value fills a 2x2 block, so every quarter-texel tap lands where
-    // its block's four texels meet and linear filtering reads exactly the
-    // block's value. The picture sits in the lower left of a texture of the
-    // hardware size (the picture's own when 0) whose rest is `padding`.
-    vyx::MotionHistoryInputs Prepare(const Picture& taps, const Picture& before,
-                                     int hardwareWidth = 0, int hardwareHeight = 0,
-                                     const Rgba& padding = {})
+    struct MotionInputs {
+        float sens = 0.5f;
+        float decay = 0.9f;
+        float warm = 0.0f;
+    };
+
+    // The mask field (its alpha, the luma under each texel, is all that is
+    // read of it) and the previous motion field.
+    MotionInputs Prepare(const Picture& field, const Picture& before)
     {
-        const int width = 2 * taps.width;
-        const int height = 2 * taps.height;
-        Picture whole(std::max(hardwareWidth, width), std::max(hardwareHeight, height), padding);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                whole.At(x, y) = taps.At(x / 2, y / 2);
-        Fill(input, whole);
+        Fill(input, field);
         Fill(previous, before);
         output.Release();
         EXPECT_TRUE(output.Create(before.width, before.height, GL_RGBA32F));
-
-        vyx::MotionHistoryInputs inputs;
-        inputs.inputTexture = input.Texture();
-        inputs.previous = previous.Texture();
-        inputs.maxU = static_cast<float>(width) / static_cast<float>(whole.width);
-        inputs.maxV = static_cast<float>(height) / static_cast<float>(whole.height);
-        return inputs;
+        return {};
     }
 
-    Picture DrawMotion(const vyx::MotionHistoryInputs& inputs)
+    // fxMotionHistory, the production text, around a main of the test's:
+    // what the mask field's finishing draw writes for each finished texel.
+    static std::string MotionHistoryProbe()
     {
-        vyx::DrawMotionHistory(motionProgram, quad, output, inputs);
+        const char* main = "#version 410 core\n"
+                           "in vec2 uv;\n"
+                           "out vec4 fragColor;\n"
+                           "uniform sampler2D fieldTex;\n"
+                           "uniform vec2 fieldTexel;\n"
+                           "uniform float sens;\n"
+                           "uniform float decay;\n"
+                           "uniform float warm;\n"
+                           "void main() { fragColor = fxMotionHistory( texture( fieldTex, uv ).a, uv, fieldTexel, sens, decay, warm ); }\n";
+        return vyx::WithLibrary(main, vyx::text::fx_passes_motion);
+    }
+
+    Picture DrawMotion(const MotionInputs& inputs)
+    {
+        vyx::FixedPassDraw draw(motionProgram, output, {input.Texture(), previous.Texture()});
+        motionProgram.SetSampler("fieldTex", 0);
+        motionProgram.SetSampler("prevMotion", 1);
+        motionProgram.SetVec2("fieldTexel", 1.0f / static_cast<float>(output.Width()),
+                              1.0f / static_cast<float>(output.Height()));
+        motionProgram.SetFloat("sens", inputs.sens);
+        motionProgram.SetFloat("decay", inputs.decay);
+        motionProgram.SetFloat("warm", inputs.warm);
+        quad.Draw();
         return ReadBack(output);
     }
 
@@ -125,9 +141,11 @@ protected:
     CallerState caller;
 };
 
-Picture Taps(const Rgba& value)
+// A mask field over a uniform picture of `colour`: alpha is its luma as
+// stored (the mask field's tests check that it is).
+Picture LumaField(const Rgba& colour)
 {
-    return Picture(2 * kFieldWidth, 2 * kFieldHeight, value);
+    return Picture(kFieldWidth, kFieldHeight, {0.5f, 0.5f, 0.5f, vyx::ref::StoredLuma(colour)});
 }
 
 Picture Field(const Rgba& value)
@@ -157,7 +175,7 @@ class MotionHistoryUniformTest : public MotionGLTest,
 TEST_P(MotionHistoryUniformTest, CountsTheLumaChangeAndFadesTheTrail)
 {
     const HistoryCase& c = GetParam();
-    vyx::MotionHistoryInputs inputs = Prepare(Taps(c.input), Field(c.previous));
+    MotionInputs inputs = Prepare(LumaField(c.input), Field(c.previous));
     inputs.sens = c.sens;
     inputs.decay = c.decay;
     inputs.warm = c.warm;
@@ -224,13 +242,13 @@ TEST_P(MotionHistorySpotTest, AnIsolatedTrailSpreadsAndFades)
     const SpotCase& c = GetParam();
     Picture before = Field({0, 0, 0.3f, 1});
     before.At(c.x, c.y).r = 1.0f;
-    vyx::MotionHistoryInputs inputs = Prepare(Taps(Grey(0.3f)), before);
+    MotionInputs inputs = Prepare(LumaField(Grey(0.3f)), before);
     inputs.decay = 0.92f;
     inputs.warm = 1.0f;
     const Picture got = DrawMotion(inputs);
 
     EXPECT_NEAR(got.At(c.x, c.y).r, c.centre, kTolerance);
-    ExpectPicturesNear(got, vyx::ref::MotionHistory(Taps(Grey(0.3f)), before, 0.5f, 0.92f, 1.0f),
+    ExpectPicturesNear(got, vyx::ref::MotionHistory(LumaField(Grey(0.3f)), before, 0.5f, 0.92f, 1.0f),
                        kTolerance);
 }
 
@@ -251,7 +269,7 @@ TEST_F(MotionGLTest, AnInteriorTrailReachesOnlyItsFourNeighbours)
 {
     Picture before = Field({0, 0, 0.3f, 1});
     before.At(10, 6).r = 1.0f;
-    vyx::MotionHistoryInputs inputs = Prepare(Taps(Grey(0.3f)), before);
+    MotionInputs inputs = Prepare(LumaField(Grey(0.3f)), before);
     inputs.decay = 0.92f;
     inputs.warm = 1.0f;
     const Picture got = DrawMotion(inputs);
@@ -265,72 +283,23 @@ TEST_F(MotionGLTest, AnInteriorTrailReachesOnlyItsFourNeighbours)
     }
 }
 
-// Random colours under every tap, so the four taps of a field texel differ
-// and blue must be their mean luma; a random previous field, so raw and
-// the trail take every value. With a hardware size above the picture the
-// padding is loud and must not reach the field.
-struct HistoryPictureCase {
-    const char* name;
-    int hardwareWidth;
-    int hardwareHeight;
-};
-
-void PrintTo(const HistoryPictureCase& c, std::ostream* os) { *os << c.name; }
-
-class MotionHistoryPictureTest : public MotionGLTest,
-                                 public testing::WithParamInterface<HistoryPictureCase> {};
-
-TEST_P(MotionHistoryPictureTest, MatchesTheReference)
+// A random luma in the field and a random previous field, so raw and the
+// trail take every value.
+TEST_F(MotionGLTest, MatchesTheReference)
 {
-    const HistoryPictureCase& c = GetParam();
     std::mt19937 random(11u);
-    Picture taps = Taps({});
-    for (Rgba& t : taps.texels)
-        t = Premultiplied(Unit(random), Unit(random), Unit(random), Unit(random));
+    Picture field = LumaField({});
+    for (Rgba& t : field.texels)
+        t.a = Unit(random);
     Picture before = Field({});
     for (Rgba& t : before.texels)
         t = {Unit(random), Unit(random), 0.6f * Unit(random), 1.0f};
 
-    vyx::MotionHistoryInputs inputs =
-        Prepare(taps, before, c.hardwareWidth, c.hardwareHeight, Rgba{1, 1, 1, 1});
+    MotionInputs inputs = Prepare(field, before);
     inputs.sens = 0.5f;
     inputs.decay = 0.9f;
     inputs.warm = 1.0f;
-    ExpectPicturesNear(DrawMotion(inputs),
-                       vyx::ref::MotionHistory(taps, before, 0.5f, 0.9f, 1.0f), kTolerance);
-}
-
-const HistoryPictureCase kHistoryPictureCases[] = {
-    {"whole_texture", 0, 0},
-    {"padded_texture", 4 * kFieldWidth + 13, 4 * kFieldHeight + 7},
-};
-
-INSTANTIATE_TEST_SUITE_P(Pictures, MotionHistoryPictureTest,
-                         testing::ValuesIn(kHistoryPictureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A picture coarser than the field puts the outer taps past the last
-// visible texel centre; there linear filtering must not blend in the white
-// padding, which at sensitivity 1 would count as motion.
-TEST_F(MotionGLTest, APictureSmallerThanTheFieldKeepsItsPaddingOut)
-{
-    const int width = 10;
-    const int height = 5;
-    Picture whole(width + 3, height + 3, Rgba{1, 1, 1, 1});
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            whole.At(x, y) = Rgba{0, 0, 0, 1};
-    Fill(input, whole);
-    Fill(previous, Field({0, 0, 0, 1}));
-    ASSERT_TRUE(output.Create(kFieldWidth, kFieldHeight, GL_RGBA32F));
-    vyx::MotionHistoryInputs inputs;
-    inputs.inputTexture = input.Texture();
-    inputs.previous = previous.Texture();
-    inputs.maxU = static_cast<float>(width) / static_cast<float>(whole.width);
-    inputs.maxV = static_cast<float>(height) / static_cast<float>(whole.height);
-    inputs.sens = 1.0f;
-    inputs.warm = 1.0f;
-    ExpectPicturesNear(DrawMotion(inputs), Field({0, 0, 0, 1}), 0.0f);
+    ExpectPicturesNear(DrawMotion(inputs), vyx::ref::MotionHistory(field, before, 0.5f, 0.9f, 1.0f), kTolerance);
 }
 
 // ---------------------------------------------------------------------------
@@ -552,14 +521,8 @@ TEST_F(MotionGLTest, RevealPicturesMatchTheReference)
 // ---------------------------------------------------------------------------
 // GL state
 
-TEST_F(MotionGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
+TEST_F(MotionGLTest, TheRevealLeavesTheCallersBindingsAndPictureAlone)
 {
-    const vyx::MotionHistoryInputs motion = Prepare(Taps(Grey(0.5f)), Field({0, 0, 0.2f, 1}));
-    caller.SetUp(revealProgram.Handle());
-    vyx::DrawMotionHistory(motionProgram, quad, output, motion);
-    caller.ExpectRestored(output);
-    caller.Release();
-
     const vyx::RevealInputs reveal = PrepareReveal(RevealPicture(Grey(0.5f)),
                                                    RevealPicture(Grey(0.2f)), RevealPicture({}));
     caller.SetUp(motionProgram.Handle());
@@ -569,12 +532,9 @@ TEST_F(MotionGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
 
 // A missing target must not send the draw into whatever framebuffer is
 // bound, which may be the host's own picture.
-TEST_F(MotionGLTest, DrawsNothingWhenTheTargetIsMissing)
+TEST_F(MotionGLTest, TheRevealDrawsNothingWhenTheTargetIsMissing)
 {
-    const vyx::MotionHistoryInputs motion = Prepare(Taps(Grey(0.5f)), Field({0, 0, 0.2f, 1}));
-    output.Release();
     caller.SetUp(0);
-    vyx::DrawMotionHistory(motionProgram, quad, output, motion);
     const vyx::RevealInputs reveal = PrepareReveal(RevealPicture(Grey(0.5f)),
                                                    RevealPicture(Grey(0.2f)), RevealPicture({}));
     output.Release();

@@ -3,9 +3,12 @@
 // pictures against the CPU reference, and the GL state left behind.
 
 #include "fx/passes/StabilisePass.h"
+#include "fx/passes/FixedPass.h"
 #include "tests/gpu/GLTestContext.h"
 #include "tests/gpu/PassTestGL.h"
 #include "tests/reference/TemporalReference.h"
+
+#include "EmbeddedText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +41,7 @@ protected:
     {
         ASSERT_TRUE(vyx::CompileInputStableProgram(inputProgram));
         ASSERT_TRUE(vyx::CompileInputStableTilesProgram(tilesProgram));
-        ASSERT_TRUE(vyx::CompileFieldStableProgram(fieldProgram));
+        ASSERT_TRUE(vyx::CompileFixedPass(fieldProgram, FieldStableProbe()));
         ASSERT_TRUE(quad.Initialise());
     }
 
@@ -72,16 +75,6 @@ protected:
         return inputs;
     }
 
-    vyx::FieldStableInputs FieldInputs(float amin, float warm) const
-    {
-        vyx::FieldStableInputs inputs;
-        inputs.current = current.Texture();
-        inputs.previous = previous.Texture();
-        inputs.amin = amin;
-        inputs.warm = warm;
-        return inputs;
-    }
-
     Picture DrawInput(const Picture& input, const Picture& before, float amin, float warm)
     {
         Prepare(input, before);
@@ -89,11 +82,32 @@ protected:
         return ReadBack(output);
     }
 
+    // The field's stabiliser as the mask field's finishing draw runs it on
+    // each finished texel, here on every texel of a crafted field.
     Picture DrawField(const Picture& field, const Picture& before, float amin, float warm)
     {
         Prepare(field, before);
-        vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(amin, warm));
+        vyx::FixedPassDraw draw(fieldProgram, output, {current.Texture(), previous.Texture()});
+        fieldProgram.SetSampler("curTex", 0);
+        fieldProgram.SetSampler("prevTex", 1);
+        fieldProgram.SetFloat("amin", amin);
+        fieldProgram.SetFloat("warm", warm);
+        quad.Draw();
         return ReadBack(output);
+    }
+
+    // fxStableField, the production text, around a main of the test's.
+    static std::string FieldStableProbe()
+    {
+        const char* main = "#version 410 core\n"
+                           "in vec2 uv;\n"
+                           "out vec4 fragColor;\n"
+                           "uniform sampler2D curTex;\n"
+                           "uniform sampler2D prevTex;\n"
+                           "uniform float amin;\n"
+                           "uniform float warm;\n"
+                           "void main() { fragColor = fxStableField( texture( curTex, uv ), texture( prevTex, uv ), amin, warm ); }\n";
+        return vyx::WithLibrary(main, vyx::text::fx_passes_field_stable);
     }
 
     // The tiled draw over whatever `output` held; `live` then tells which
@@ -496,7 +510,8 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
 }
 
 // ---------------------------------------------------------------------------
-// Field stabilisation
+// Field stabilisation: the function the mask field's finishing draw applies
+// to each finished texel
 
 struct FieldCase {
     const char* name;
@@ -578,11 +593,6 @@ TEST_F(StabiliseGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
     ASSERT_TRUE(live.Create(1, 1, GL_RGBA8));
     vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output, live, InputInputs(0.28f, 1.0f));
     caller.ExpectRestored(output);
-    caller.Release();
-
-    caller.SetUp(inputProgram.Handle());
-    vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(0.28f, 1.0f));
-    caller.ExpectRestored(output);
 }
 
 // A missing target must not send the draw into whatever framebuffer is
@@ -593,7 +603,6 @@ TEST_F(StabiliseGLTest, DrawsNothingWhenTheTargetIsMissing)
     output.Release();
     caller.SetUp(0);
     vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
-    vyx::DrawFieldStable(fieldProgram, quad, output, FieldInputs(0.28f, 1.0f));
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.draw.Framebuffer()));
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -76,17 +76,13 @@ Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, 
             StabiliseChannel(current.a, previous.a, amin, warm)};
 }
 
-Picture MotionHistory(const Picture& taps, const Picture& previous, float sens, float decay,
-                      float warm)
+Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm)
 {
     const float thr = Mix(0.14f, 0.012f, sens);
     Picture field(previous.width, previous.height);
     for (int y = 0; y < field.height; ++y) {
         for (int x = 0; x < field.width; ++x) {
-            float luma = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                luma += StoredLuma(taps.At(2 * x + k % 2, 2 * y + k / 2));
-            luma *= 0.25f;
+            const float luma = maskField.At(x, y).a;
             const Rgba& p = previous.At(x, y);
             const float raw = Smoothstep(thr, thr * 2.5f + 0.02f, std::fabs(luma - p.b)) * warm;
             const float neighbours =

@@ -20,12 +20,10 @@ Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, fl
 // One texel of the stabilised mask field, every channel on its own.
 Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm);
 
-// The motion field, (history, raw, luma, 1), from what the four taps of each
-// field texel read (`taps` is twice the field's size each way, as for
-// Downsample) and the previous motion field; neighbour reads beyond an edge
-// repeat the edge texel.
-Picture MotionHistory(const Picture& taps, const Picture& previous, float sens, float decay,
-                      float warm);
+// The motion field, (history, raw, luma, 1), from the mask field (its
+// alpha is the luma) and the previous motion field, both of one size;
+// neighbour reads beyond an edge repeat the edge texel.
+Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm);
 
 // The reveal mask, (trail, raw, 0, 1), from the two newest stabilised inputs
 // and the previous mask, all of the target's size; reads beyond an edge
