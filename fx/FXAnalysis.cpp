@@ -143,20 +143,24 @@ void FXBase::UpdatePhysics()
     // used the previous frame's.
     hostTimeAdvanced = hostTimeAdvanced || vyx::HostTimeAdvances(lastPhysicsTime, HostTime());
     frameDt = vyx::AdvanceFrameTime(lastPhysicsTime, HostTime());
+    const int written = physicsIndex ^ 1;
+    vyx::FlowInputs flow;
+    flow.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    flow.written = written;
+    flow.dt = frameDt;
+    vyx::DrawFlow(flowPrograms, Quad(), flowTargets, flow);
+
     vyx::PhysicsInputs inputs;
-    inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.signal = flowTargets.signal[0][written].Texture();
+    inputs.flow = flowTargets.flow[0].Texture();
     inputs.physicsField = physicsFieldTargets[physicsIndex].Texture();
     inputs.springState = springTargets[physicsIndex].Texture();
     inputs.dt = frameDt;
     inputs.warm = vyx::TakeWarmUp(physicsWarmup);
     inputs.inertia = Parameters().ValueOr("Inertia", 1.0f);
-    vyx::DrawPhysics(physicsPrograms, Quad(), flowTermsTarget, physicsWriteFramebuffers[physicsIndex ^ 1], inputs);
-    physicsIndex ^= 1;
+    vyx::DrawPhysics(physicsProgram, Quad(), physicsWriteFramebuffers[written], inputs);
+    physicsIndex = written;
     // The look rides the springs' mask-weighted, low-passed mean, not each
     // spring: next to each other they swing out of step and tore the body.
-    vyx::InertiaFieldInputs inertia;
-    inertia.maskField = inputs.maskField;
-    inertia.physicsField = physicsFieldTargets[physicsIndex].Texture();
-    inertia.field = {fieldWidth, fieldHeight};
-    vyx::DrawInertiaField(inertiaFieldPrograms, Quad(), inertiaFieldTargets, inertia);
+    vyx::DrawInertiaField(inertiaFieldPrograms, Quad(), inertiaSumsTarget, inertiaFieldTargets);
 }

@@ -38,7 +38,7 @@ FFResult FXBase::InitPasses()
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
-        vyx::CompilePhysicsPrograms(physicsPrograms) &&
+        vyx::CompileFlowPrograms(flowPrograms) && vyx::CompilePhysicsProgram(physicsProgram) &&
         vyx::CompileInertiaFieldPrograms(inertiaFieldPrograms) &&
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
@@ -62,20 +62,21 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &debrisSimProgram,
+        &debrisSimProgram, &physicsProgram,
         &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &revealProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();
     vyx::ReleaseDebrisRenderPrograms(debrisRenderPrograms);
     vyx::ReleaseMaskFieldPrograms(maskFieldPrograms);
-    vyx::ReleasePhysicsPrograms(physicsPrograms);
+    vyx::ReleaseFlowPrograms(flowPrograms);
+    vyx::ReleaseFlowTargets(flowTargets);
     vyx::ReleaseInertiaFieldPrograms(inertiaFieldPrograms);
     vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
     ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
                                        &fieldTarget,    &fieldBlurTarget,
-                                       &flowTermsTarget, &tileOccupancyTarget, &tileLiveTarget};
+                                       &tileOccupancyTarget, &tileLiveTarget, &inertiaSumsTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

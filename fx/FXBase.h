@@ -11,6 +11,7 @@
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
+#include "fx/physics/FlowPass.h"
 #include "fx/physics/InertiaFieldPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/FFGLEffect.h"
@@ -225,17 +226,22 @@ private:
     std::int32_t motionIndex = 0;
     std::int32_t motionWarmup = 0;
 
-    // Physics: a field pair and a spring-state pair sharing one index.
-    vyx::PhysicsPrograms physicsPrograms;
-    ffglqs::RenderTarget flowTermsTarget;
+    // Physics, on the grid a quarter of the field's size: the flow's
+    // pyramid, a field pair and a spring-state pair sharing one index.
+    vyx::FlowPrograms flowPrograms;
+    vyx::FlowTargets flowTargets;
+    ffglqs::ShaderProgram physicsProgram;
     ffglqs::RenderTarget physicsFieldTargets[2];
     ffglqs::RenderTarget springTargets[2];
-    // Slot k draws into springTargets[k] and physicsFieldTargets[k] at once.
+    // The sums the inertia field is blurred from, on the grid.
+    ffglqs::RenderTarget inertiaSumsTarget;
+    // Slot k draws into springTargets[k], physicsFieldTargets[k] and
+    // inertiaSumsTarget at once.
     ffglqs::MultiTargetFramebuffer physicsWriteFramebuffers[2];
     std::int32_t physicsIndex = 0;
     std::int32_t physicsWarmup = 0;
-    // The displacement the look rides on, low-passed from the physics field
-    // each frame; [1] holds the result.
+    // The displacement the look rides on, low-passed from the physics
+    // pass's sums each frame at half the grid's size; [1] holds the result.
     vyx::InertiaFieldPrograms inertiaFieldPrograms;
     ffglqs::RenderTarget inertiaFieldTargets[2];
     double lastPhysicsTime = -1.0;

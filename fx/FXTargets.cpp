@@ -29,7 +29,7 @@ private:
 
 bool FXBase::FieldSetExists() const
 {
-    if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTermsTarget.Exists())
+    if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTargets.Exists() || !inertiaSumsTarget.Exists())
         return false;
     for (int s = 0; s < 2; ++s)
         for (int m = 0; m < (motionHistoryEnabled ? 2 : 1); ++m)
@@ -71,9 +71,9 @@ bool FXBase::CreateFieldTargets(int width, int height)
     for (ffglqs::RenderTarget& target : fieldStableTargets)
         if (!Recreate(target, width, height, kFieldFormat))
             return false;
-    const vyx::Size grid = vyx::WideGridSize({width, height});
+    const vyx::Size wideGrid = vyx::WideGridSize({width, height});
     for (ffglqs::RenderTarget& target : wideFieldTargets)
-        if (!Recreate(target, grid.width, grid.height, GL_R32F))
+        if (!Recreate(target, wideGrid.width, wideGrid.height, GL_R32F))
             return false;
     fieldWidth = width;
     fieldHeight = height;
@@ -101,23 +101,27 @@ bool FXBase::CreateFieldTargets(int width, int height)
             if (!fieldFinishFramebuffers[s][m].Create({&fieldTarget, &fieldStableTargets[s], &motionTargets[m]}))
                 return false;
     }
-    flowTermsTarget.Release();
-    if (!vyx::CreateFlowTermsTarget(flowTermsTarget, width, height))
+    // The physics and the displacement the look rides on live on a grid a
+    // quarter of the field's size: the body moves at body scale.
+    const vyx::Size grid = vyx::PhysicsGridSize({width, height});
+    for (ffglqs::MultiTargetFramebuffer& framebuffer : physicsWriteFramebuffers)
+        framebuffer.Release();
+    if (!vyx::CreateFlowTargets(flowTargets, grid))
         return false;
+    const vyx::Size inertia = vyx::InertiaFieldSize(grid);
+    if (!Recreate(inertiaSumsTarget, grid.width, grid.height, GL_RGBA16F) ||
+        !Recreate(inertiaFieldTargets[0], inertia.width, grid.height, GL_RGBA16F) ||
+        !Recreate(inertiaFieldTargets[1], inertia.width, inertia.height, GL_RGBA16F))
+        return false;
+    for (ffglqs::RenderTarget& target : inertiaFieldTargets)
+        ClearToZero(target);
     for (int k = 0; k < 2; ++k) {
-        physicsWriteFramebuffers[k].Release();
-        if (!Recreate(physicsFieldTargets[k], width, height, GL_RGBA16F) ||
-            !Recreate(springTargets[k], width, height, GL_RGBA16F) ||
-            !physicsWriteFramebuffers[k].Create({&springTargets[k], &physicsFieldTargets[k]}))
+        if (!Recreate(physicsFieldTargets[k], grid.width, grid.height, GL_RGBA16F) ||
+            !Recreate(springTargets[k], grid.width, grid.height, GL_RGBA16F) ||
+            !physicsWriteFramebuffers[k].Create({&springTargets[k], &physicsFieldTargets[k], &inertiaSumsTarget}))
             return false;
         ClearToZero(physicsFieldTargets[k]);
         ClearToZero(springTargets[k]);
-    }
-    const vyx::Size inertia = vyx::InertiaFieldSize({width, height});
-    for (ffglqs::RenderTarget& target : inertiaFieldTargets) {
-        if (!Recreate(target, inertia.width, inertia.height, GL_RGBA16F))
-            return false;
-        ClearToZero(target);
     }
     physicsWarmup = 2;
     lastPhysicsTime = -1.0;

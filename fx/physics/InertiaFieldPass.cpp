@@ -6,12 +6,6 @@
 
 namespace vyx {
 
-Size InertiaFieldSize(Size field)
-{
-    auto quarter = [](int texels) { return static_cast<int>((static_cast<long long>(texels) + 3) / 4); };
-    return {quarter(field.width), quarter(field.height)};
-}
-
 std::string InertiaBlurFragment(bool vertical)
 {
     return WithLibrary(text::fx_physics_inertia_blur, vertical ? "#define FX_INERTIA_FINISH 1\n"
@@ -20,40 +14,39 @@ std::string InertiaBlurFragment(bool vertical)
 
 bool CompileInertiaFieldPrograms(InertiaFieldPrograms& programs)
 {
-    return CompileFixedPass(programs.reduce, text::fx_physics_inertia_reduce) &&
-           CompileFixedPass(programs.across, InertiaBlurFragment(false)) &&
+    return CompileFixedPass(programs.across, InertiaBlurFragment(false)) &&
            CompileFixedPass(programs.down, InertiaBlurFragment(true));
 }
 
 void ReleaseInertiaFieldPrograms(InertiaFieldPrograms& programs)
 {
-    programs.reduce.Release();
     programs.across.Release();
     programs.down.Release();
 }
 
-void DrawInertiaField(const InertiaFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      ffglqs::RenderTarget (&pair)[2], const InertiaFieldInputs& inputs)
+Size InertiaFieldSize(Size grid)
 {
-    const Size grid = InertiaFieldSize(inputs.field);
-    for (const ffglqs::RenderTarget& target : pair)
-        if (!target.Exists() || target.Width() != grid.width || target.Height() != grid.height)
-            return;
+    return {grid.width / 2, grid.height / 2};
+}
+
+void DrawInertiaField(const InertiaFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const ffglqs::RenderTarget& sums, ffglqs::RenderTarget (&pair)[2])
+{
+    const Size grid{sums.Width(), sums.Height()};
+    const Size half = InertiaFieldSize(grid);
+    if (!sums.Exists() || !pair[0].Exists() || !pair[1].Exists() || grid.width % 2 != 0 || grid.height % 2 != 0 ||
+        pair[0].Width() != half.width ||
+        pair[0].Height() != grid.height || pair[1].Width() != half.width || pair[1].Height() != half.height)
+        return;
     {
-        FixedPassDraw draw(programs.reduce, pair[1], {inputs.maskField, inputs.physicsField});
-        programs.reduce.SetSampler("fieldTex", 0);
-        programs.reduce.SetSampler("physTex", 1);
-        quad.Draw();
-    }
-    {
-        FixedPassDraw draw(programs.across, pair[0], {pair[1].Texture()});
+        FixedPassDraw draw(programs.across, pair[0], {sums.Texture()});
         programs.across.SetSampler("src", 0);
-        programs.across.SetVec2("dir", 1.0f / static_cast<float>(pair[0].Width()), 0.0f);
+        programs.across.SetVec2("axis", 1.0f, 0.0f);
         quad.Draw();
     }
     FixedPassDraw draw(programs.down, pair[1], {pair[0].Texture()});
     programs.down.SetSampler("src", 0);
-    programs.down.SetVec2("dir", 0.0f, 1.0f / static_cast<float>(pair[1].Height()));
+    programs.down.SetVec2("axis", 0.0f, 1.0f);
     quad.Draw();
 }
 

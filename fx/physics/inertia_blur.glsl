@@ -1,9 +1,10 @@
 #version 410 core
-// One direction of the Gaussian (sigma 10 grid texels, 40 field texels:
-// about a seventh of the picture's height, to 2.5 sigma) over the
+// One direction of the Gaussian (sigma 13 grid texels, 52 field texels:
+// about a fifth of the picture's height, to 2.5 sigma) over the
 // mask-weighted displacement sums. Narrower, legs swinging apart shear the
 // ridden picture so steeply at Inertia 2 that it folds where their
-// displacements cross zero (the wrapper's dead zone steepens it there).
+// displacements cross zero (the wrapper's dead zone steepens it there):
+// with the flow following fast moves at full speed, sigma 10 folded it.
 // The vertical draw (FX_INERTIA_FINISH 1) divides by the blurred mask: the
 // body's displacement, which reaches smoothly past the outline, so the
 // displaced body still finds it there.
@@ -11,25 +12,30 @@ in vec2 uv;
 out vec4 result;
 
 uniform sampler2D src;
-uniform vec2 dir; // one grid texel along the pass's direction, in uv
+uniform vec2 axis; // (1, 0) for the draw along x, (0, 1) along y
 
-float weight( int t )
+float weight( int k )
 {
-	return exp( -float( t * t ) / 200.0 );
+	float d = float( k ) + 0.5;
+	return exp( -d * d / 338.0 );
 }
 
 void main()
 {
-	// Taps t = -25..25; neighbours from 1 and 2 on go in pairs into one
-	// linear read between them, weighted by both: 27 reads instead of 51.
-	vec3 sum = texture( src, uv ).rgb;
-	float weights = 1.0;
-	for( int t = 1; t <= 25; t += 2 )
+	// The pass writes half as many texels along its axis as it reads (the
+	// grid's sides are even), so each texel's centre lies where two of what
+	// it reads meet: the taps are the 34 texel centres on either side, half
+	// a texel and more from it, and neighbouring pairs go into one linear
+	// read between the two, weighted by both: 34 reads.
+	vec2 step = axis / vec2( textureSize( src, 0 ) );
+	vec3 sum = vec3( 0.0 );
+	float weights = 0.0;
+	for( int k = 0; k < 34; k += 2 )
 	{
-		float w1 = weight( t );
-		float w2 = t < 25 ? weight( t + 1 ) : 0.0;
-		float at = float( t ) + w2 / ( w1 + w2 );
-		sum += ( w1 + w2 ) * ( texture( src, uv + dir * at ).rgb + texture( src, uv - dir * at ).rgb );
+		float w1 = weight( k );
+		float w2 = weight( k + 1 );
+		float at = float( k ) + 0.5 + w2 / ( w1 + w2 );
+		sum += ( w1 + w2 ) * ( texture( src, uv + step * at ).rgb + texture( src, uv - step * at ).rgb );
 		weights += 2.0 * ( w1 + w2 );
 	}
 	sum /= weights;

@@ -1,60 +1,26 @@
 #version 410 core
-// Body motion physics at field resolution. Per texel: a regularised optical
-// flow of the soft mask, smoothed into a body velocity in which limbs move as
-// a whole, drives a damped spring, so whatever rides on the body lags behind
-// and overshoots like a loosely attached object. One draw writes both
-// outputs from the same previous textures:
-//   attachment 0, spring state: (spring velocity, this frame's signal: small blur, luma)
+// Body motion physics on the physics grid, a quarter of the field's size
+// each way: everything it drives is read at body scale (the look rides a
+// low-pass of its displacement, debris takes the velocity at a piece's
+// place). Per texel the flow, smoothed into a body velocity in which limbs
+// move as a whole, drives a damped spring, so whatever rides on the body
+// lags behind and overshoots like a loosely attached object. One draw
+// writes three outputs from the previous frame's textures:
+//   attachment 0, spring state: (spring velocity, this frame's signal, soft mask)
 //   attachment 1, physics field: (body velocity uv/s, spring displacement uv)
+//   attachment 2, the inertia field's sums: (soft mask x displacement, soft mask)
 in vec2 uv;
 layout( location = 0 ) out vec4 springOut;
 layout( location = 1 ) out vec4 fieldOut;
+layout( location = 2 ) out vec4 sumsOut;
 
-uniform sampler2D fieldTex; // the stabilised mask field
-uniform sampler2D physTex;  // the physics field of the previous frame
-uniform sampler2D physVTex; // the spring state of the previous frame
-uniform sampler2D termsTex; // the flow's terms, from the flow terms pass
-uniform vec2 fieldTexel;
-uniform float dt;           // the frame's time step, seconds
-uniform float warm;         // 0 for the two frames after a reset
-uniform float inertia;      // how strongly the spring follows the body
-
-// The flow's terms at field uv p: (gradient of the signal, its change per
-// second), from the terms target with its three-texel margin.
-vec3 flowTermsAt( vec2 p )
-{
-	vec2 size = vec2( textureSize( fieldTex, 0 ) );
-	return texture( termsTex, ( p * size + 3.0 ) / ( size + 6.0 ) ).rgb;
-}
-
-// Lucas-Kanade over a 5x5 window, with Tikhonov regularisation so a pure
-// edge (the aperture problem) gives normal flow instead of noise.
-vec2 opticalFlow( vec2 e, out float structure )
-{
-	float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
-	for( int j = -2; j <= 2; ++j )
-	{
-		for( int i = -2; i <= 2; ++i )
-		{
-			vec3 terms = flowTermsAt( uv + vec2( float( i ), float( j ) ) * e * 1.5 );
-			vec2 g = terms.xy;
-			float t = terms.z;
-			float w = exp( -float( i * i + j * j ) * 0.25 );
-			sxx += g.x * g.x * w;
-			sxy += g.x * g.y * w;
-			syy += g.y * g.y * w;
-			sxt += g.x * t * w;
-			syt += g.y * t * w;
-		}
-	}
-	structure = sxx + syy;
-	float lambda = 0.02 * structure + 0.001;
-	float det = ( sxx + lambda ) * ( syy + lambda ) - sxy * sxy;
-	vec2 flow = -vec2( ( syy + lambda ) * sxt - sxy * syt, ( sxx + lambda ) * syt - sxy * sxt ) / max( det, 1e-6 );
-	flow = clamp( flow, -4.0, 4.0 );
-	// Keying and sensor noise is not motion.
-	return flow * smoothstep( 0.03, 0.09, length( flow ) );
-}
+uniform sampler2D signalTex; // this frame's signal and soft mask on the grid
+uniform sampler2D flowTex;   // this frame's flow: uv per second, confidence
+uniform sampler2D physTex;   // the physics field of the previous frame
+uniform sampler2D physVTex;  // the spring state of the previous frame
+uniform float dt;            // the frame's time step, seconds
+uniform float warm;          // 0 for the two frames after a reset
+uniform float inertia;       // how strongly the spring follows the body
 
 // The previous velocity around the texel, preferring texels inside the body.
 vec2 neighbourVelocity( vec2 e )
@@ -65,7 +31,7 @@ vec2 neighbourVelocity( vec2 e )
 	{
 		float a = 6.2831853 * float( k ) / 8.0;
 		vec2 q = uv + vec2( cos( a ), sin( a ) ) * e * 2.5;
-		float m = 0.3 + texture( fieldTex, q ).g;
+		float m = 0.3 + texture( signalTex, q ).g;
 		sum += texture( physTex, q ).rg * m;
 		weights += m;
 	}
@@ -74,18 +40,18 @@ vec2 neighbourVelocity( vec2 e )
 
 void main()
 {
-	vec2 e = fieldTexel;
-	vec4 F = texture( fieldTex, uv );
+	vec2 e = 1.0 / vec2( textureSize( signalTex, 0 ) );
+	vec4 S = texture( signalTex, uv );
+	vec4 F = texture( flowTex, uv );
 	vec4 P = texture( physTex, uv );
 	vec4 V = texture( physVTex, uv );
 
-	float structure;
-	vec2 flow = opticalFlow( e, structure );
-	// Trust the flow only where there is structure to track.
-	float wf = smoothstep( 20.0, 200.0, structure ) * warm;
+	// Keying and sensor noise is not motion.
+	vec2 flow = F.xy * smoothstep( 0.03, 0.09, length( F.xy ) );
+	float wf = F.z * warm;
 
 	// The body keeps its velocity longer than empty space.
-	float inside = smoothstep( 0.3, 0.7, F.g );
+	float inside = smoothstep( 0.3, 0.7, S.g );
 	float keep = exp( -dt * mix( 4.0, 1.5, inside ) );
 	vec2 vel = mix( mix( neighbourVelocity( e ), P.rg, 0.35 ) * keep, flow, wf * 0.6 ) * warm;
 	vec2 acc = clamp( ( vel - P.rg ) / dt, -6.0, 6.0 );
@@ -95,8 +61,9 @@ void main()
 	const float k = 101.0;
 	float c = 2.0 * 0.35 * sqrt( k );
 	vec2 sv = V.rg + ( -k * P.ba - c * V.rg - acc * 3.0 * inertia ) * dt;
-	vec2 d = clamp( P.ba + sv * dt, -0.08, 0.08 );
+	vec2 d = clamp( P.ba + sv * dt, -0.08, 0.08 ) * warm;
 
-	springOut = vec4( sv * warm, F.g, F.a );
-	fieldOut = vec4( vel, d * warm );
+	springOut = vec4( sv * warm, S.r, S.g );
+	fieldOut = vec4( vel, d );
+	sumsOut = vec4( S.g * d, S.g, 0.0 );
 }

@@ -182,6 +182,11 @@ GLuint FXBaseInspector::FieldFramebuffer(const FXBase& fx)
     return fx.fieldTarget.Framebuffer();
 }
 
+const ffglqs::RenderTarget& FXBaseInspector::CurrentPhysicsField(const FXBase& fx)
+{
+    return fx.physicsFieldTargets[fx.physicsIndex];
+}
+
 GLuint FXBaseInspector::PhysicsFramebuffer(const FXBase& fx, int slot)
 {
     return fx.physicsFieldTargets[slot].Framebuffer();

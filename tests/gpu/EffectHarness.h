@@ -90,6 +90,8 @@ struct FXBaseInspector {
     static GLuint MotionFramebuffer(const FXBase& fx);
     static GLuint CurrentPhysicsFramebuffer(const FXBase& fx);
     static GLuint CurrentSpringFramebuffer(const FXBase& fx);
+    // The newest physics field, on the physics grid.
+    static const ffglqs::RenderTarget& CurrentPhysicsField(const FXBase& fx);
     // Switches the main pass's tile culling after set-up (off: the whole
     // quad is drawn, as for an effect that never asked for it).
     static void SetTileCulling(FXBase& fx, bool on);

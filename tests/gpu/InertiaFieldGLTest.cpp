@@ -27,52 +27,55 @@ using vyx::test::EffectHarness;
 
 namespace {
 
-// The pass as the field set draws it, in double: per grid texel the mean of
-// (m D, m) over the 4 x 4 field texels nearest its centre (clamped to the
-// field), a Gaussian of sigma 10 grid texels to +-25 along x then y
-// (clamped to the grid), and the sums' ratio with 0.05 more mask.
-std::vector<double> ReferenceInertiaField(const Picture& field, const Picture& physics, vyx::Size grid)
+// The pass as the field set draws it, in double: the physics pass's sums
+// (m D, m) on the grid, a Gaussian of sigma 13 grid texels over the 68
+// grid texels nearest each texel of the half-size output along x (reads
+// clamped to the grid), then the same along y, and the sums' ratio with
+// 0.05 more mask.
+std::vector<double> ReferenceInertiaField(const Picture& sums)
 {
-    std::vector<double> sums(static_cast<size_t>(grid.width * grid.height * 3), 0.0);
-    for (int j = 0; j < grid.height; ++j) {
-        for (int i = 0; i < grid.width; ++i) {
-            const int x0 = static_cast<int>(std::floor((i + 0.5) * field.width / grid.width - 1.5));
-            const int y0 = static_cast<int>(std::floor((j + 0.5) * field.height / grid.height - 1.5));
-            double* s = &sums[static_cast<size_t>((j * grid.width + i) * 3)];
-            for (int y = y0; y < y0 + 4; ++y)
-                for (int x = x0; x < x0 + 4; ++x) {
-                    const double m = field.Clamped(x, y).g;
-                    s[0] += m * physics.Clamped(x, y).b / 16.0;
-                    s[1] += m * physics.Clamped(x, y).a / 16.0;
-                    s[2] += m / 16.0;
-                }
+    const int width = sums.width;
+    const int height = sums.height;
+    std::vector<double> values(static_cast<size_t>(width * height * 3));
+    for (size_t k = 0; k < sums.texels.size(); ++k) {
+        values[3 * k] = sums.texels[k].r;
+        values[3 * k + 1] = sums.texels[k].g;
+        values[3 * k + 2] = sums.texels[k].b;
+    }
+    // Along one axis of `in` (w x h, three channels), at place x (in texels,
+    // a centre at k + 1/2) of row or column `line`: the 33 texel centres on
+    // either side, each weighted by its distance.
+    auto blurAt = [](const std::vector<double>& in, int w, int h, bool alongX, double x, int line, int c) {
+        const int n = alongX ? w : h;
+        const int k0 = static_cast<int>(std::floor(x - 0.5));
+        double sum = 0.0, weights = 0.0;
+        for (int k = k0 - 33; k <= k0 + 34; ++k) {
+            const double d = k + 0.5 - x;
+            const double wgt = std::exp(-d * d / 338.0);
+            const int at = std::clamp(k, 0, n - 1);
+            const int i = alongX ? at : line, j = alongX ? line : at;
+            sum += wgt * in[static_cast<size_t>((j * w + i) * 3 + c)];
+            weights += wgt;
         }
-    }
-    auto blur = [&grid](const std::vector<double>& in, int dx, int dy) {
-        std::vector<double> out(in.size(), 0.0);
-        for (int j = 0; j < grid.height; ++j)
-            for (int i = 0; i < grid.width; ++i) {
-                double weights = 0.0;
-                for (int t = -25; t <= 25; ++t) {
-                    const double w = std::exp(-t * t / 200.0);
-                    const int x = std::clamp(i + dx * t, 0, grid.width - 1);
-                    const int y = std::clamp(j + dy * t, 0, grid.height - 1);
-                    for (int c = 0; c < 3; ++c)
-                        out[static_cast<size_t>((j * grid.width + i) * 3 + c)] +=
-                            w * in[static_cast<size_t>((y * grid.width + x) * 3 + c)];
-                    weights += w;
-                }
-                for (int c = 0; c < 3; ++c)
-                    out[static_cast<size_t>((j * grid.width + i) * 3 + c)] /= weights;
-            }
-        return out;
+        return sum / weights;
     };
-    const std::vector<double> blurred = blur(blur(sums, 1, 0), 0, 1);
-    std::vector<double> result(static_cast<size_t>(grid.width * grid.height * 2));
-    for (size_t k = 0; k < result.size() / 2; ++k) {
-        result[2 * k] = blurred[3 * k] / (blurred[3 * k + 2] + 0.05);
-        result[2 * k + 1] = blurred[3 * k + 1] / (blurred[3 * k + 2] + 0.05);
-    }
+    const vyx::Size half = vyx::InertiaFieldSize({width, height});
+    std::vector<double> across(static_cast<size_t>(half.width * height * 3));
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < half.width; ++i)
+            for (int c = 0; c < 3; ++c)
+                across[static_cast<size_t>((j * half.width + i) * 3 + c)] =
+                    blurAt(values, width, height, true, (i + 0.5) * width / half.width, j, c);
+    std::vector<double> result(static_cast<size_t>(half.width * half.height * 2));
+    for (int j = 0; j < half.height; ++j)
+        for (int i = 0; i < half.width; ++i) {
+            double sum[3];
+            for (int c = 0; c < 3; ++c)
+                sum[c] = blurAt(across, half.width, height, false, (j + 0.5) * height / half.height, i, c);
+            const size_t k = static_cast<size_t>(j * half.width + i);
+            result[2 * k] = sum[0] / (sum[2] + 0.05);
+            result[2 * k + 1] = sum[1] / (sum[2] + 0.05);
+        }
     return result;
 }
 
@@ -86,8 +89,8 @@ void Upload(const ffglqs::RenderTarget& target, const Picture& picture)
 
 struct PassCase {
     const char* name;
-    int fieldWidth;
-    int fieldHeight; // not a multiple of 4: the last grid row reads clamped texels
+    int width; // of the grid
+    int height;
     bool background; // springs swinging where there is no subject
 };
 
@@ -103,38 +106,33 @@ TEST_P(InertiaFieldPassTest, MatchesTheReference)
     const PassCase& c = GetParam();
     std::mt19937 random(11u);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    Picture field(c.fieldWidth, c.fieldHeight);
-    Picture physics(c.fieldWidth, c.fieldHeight);
-    for (size_t k = 0; k < field.texels.size(); ++k) {
+    Picture sums(c.width, c.height);
+    for (Rgba& texel : sums.texels) {
         const float m = c.background ? 0.0f : (unit(random) < 0.3f ? 0.0f : unit(random));
-        field.texels[k] = {m, m, m, 0.5f};
-        physics.texels[k] = {0.1f, -0.2f, 0.16f * unit(random) - 0.08f, 0.16f * unit(random) - 0.08f};
+        texel = {m * (0.16f * unit(random) - 0.08f), m * (0.16f * unit(random) - 0.08f), m, 0.0f};
     }
-    const vyx::Size grid = vyx::InertiaFieldSize({c.fieldWidth, c.fieldHeight});
+    const vyx::Size half = vyx::InertiaFieldSize({c.width, c.height});
     vyx::InertiaFieldPrograms programs;
     ffglqs::FullScreenQuad quad;
-    ffglqs::RenderTarget fieldTarget, physicsTarget, pair[2];
+    ffglqs::RenderTarget sumsTarget, pair[2];
     ASSERT_TRUE(vyx::CompileInertiaFieldPrograms(programs) && quad.Initialise());
-    ASSERT_TRUE(fieldTarget.Create(c.fieldWidth, c.fieldHeight, GL_RGBA32F));
-    ASSERT_TRUE(physicsTarget.Create(c.fieldWidth, c.fieldHeight, GL_RGBA16F));
-    for (ffglqs::RenderTarget& target : pair)
-        ASSERT_TRUE(target.Create(grid.width, grid.height, GL_RGBA16F));
-    Upload(fieldTarget, field);
-    Upload(physicsTarget, physics);
+    ASSERT_TRUE(sumsTarget.Create(c.width, c.height, GL_RGBA16F));
+    ASSERT_TRUE(pair[0].Create(half.width, c.height, GL_RGBA16F));
+    ASSERT_TRUE(pair[1].Create(half.width, half.height, GL_RGBA16F));
+    Upload(sumsTarget, sums);
+    // The reference starts from the sums as the half-float target holds
+    // them; they then pass through two more half-float stores, a few of
+    // their steps.
+    const std::vector<float> stored = EffectHarness::ReadTexture(sumsTarget.Framebuffer(), c.width, c.height);
+    for (size_t k = 0; k < sums.texels.size(); ++k)
+        sums.texels[k] = {stored[4 * k], stored[4 * k + 1], stored[4 * k + 2], stored[4 * k + 3]};
 
-    vyx::DrawInertiaField(programs, quad, pair,
-                          {fieldTarget.Texture(), physicsTarget.Texture(), {c.fieldWidth, c.fieldHeight}});
-    const std::vector<float> got = EffectHarness::ReadTexture(pair[1].Framebuffer(), grid.width, grid.height);
-    // The reference starts from the displacement as the half-float target
-    // holds it; the sums then pass through two more half-float stores, a
-    // few of their steps.
-    const std::vector<float> stored = EffectHarness::ReadTexture(physicsTarget.Framebuffer(), c.fieldWidth, c.fieldHeight);
-    for (size_t k = 0; k < physics.texels.size(); ++k)
-        physics.texels[k] = {stored[4 * k], stored[4 * k + 1], stored[4 * k + 2], stored[4 * k + 3]};
-    const std::vector<double> want = ReferenceInertiaField(field, physics, grid);
-    for (int j = 0; j < grid.height; ++j)
-        for (int i = 0; i < grid.width; ++i) {
-            const size_t k = static_cast<size_t>(j * grid.width + i);
+    vyx::DrawInertiaField(programs, quad, sumsTarget, pair);
+    const std::vector<float> got = EffectHarness::ReadTexture(pair[1].Framebuffer(), half.width, half.height);
+    const std::vector<double> want = ReferenceInertiaField(sums);
+    for (int j = 0; j < half.height; ++j)
+        for (int i = 0; i < half.width; ++i) {
+            const size_t k = static_cast<size_t>(j * half.width + i);
             for (int axis = 0; axis < 2; ++axis) {
                 const double w = want[2 * k + static_cast<size_t>(axis)];
                 const float g = got[4 * k + static_cast<size_t>(axis)];
@@ -144,7 +142,7 @@ TEST_P(InertiaFieldPassTest, MatchesTheReference)
                 ASSERT_NEAR(g, w, 1e-4 + 2e-3 * std::fabs(w)) << "grid texel " << i << ", " << j << " axis " << axis;
             }
         }
-    for (ffglqs::RenderTarget* t : {&fieldTarget, &physicsTarget, &pair[0], &pair[1]})
+    for (ffglqs::RenderTarget* t : {&sumsTarget, &pair[0], &pair[1]})
         t->Release();
     quad.Release();
     vyx::ReleaseInertiaFieldPrograms(programs);
@@ -152,12 +150,12 @@ TEST_P(InertiaFieldPassTest, MatchesTheReference)
 }
 
 const PassCase kPassCases[] = {
-    {"random_subject", 96, 40, false},
-    {"height_not_a_multiple_of_four", 96, 38, false},
-    {"only_background_springs", 64, 24, true},
+    {"random_subject", 24, 10, false},
+    {"the_grid_of_16_by_9", 120, 68, false},
+    {"only_background_springs", 16, 6, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fields, InertiaFieldPassTest, testing::ValuesIn(kPassCases),
+INSTANTIATE_TEST_SUITE_P(Grids, InertiaFieldPassTest, testing::ValuesIn(kPassCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An effect that only shows its input: the field set and the physics are

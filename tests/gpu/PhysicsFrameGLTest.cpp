@@ -2,9 +2,11 @@
 // the field set, and the frame's time step taken from the host's clock.
 
 #include "fx/FXBase.h"
+#include "fx/physics/FlowPass.h"
 #include "sdk/PluginMain.h"
 #include "tests/gpu/EffectHarness.h"
 #include "tests/gpu/GLTestContext.h"
+#include "tests/reference/PhysicsReference.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +48,12 @@ std::vector<std::uint8_t> EdgePicture(double edge)
     return rgba;
 }
 
+// A target of the physics grid, a quarter of the field's size each way.
 std::vector<float> Read(GLuint framebuffer, const FXBase& fx)
 {
     const vyx::test::FXBaseInspectorView view = FXBaseInspector::View(fx);
-    return EffectHarness::ReadTexture(framebuffer, view.fieldWidth, view.fieldHeight);
+    const vyx::Size grid = vyx::PhysicsGridSize({view.fieldWidth, view.fieldHeight});
+    return EffectHarness::ReadTexture(framebuffer, grid.width, grid.height);
 }
 
 // The largest magnitude among the given channels of every texel.
@@ -135,12 +139,19 @@ TEST_P(PhysicsResetTest, TwoFramesOfRestThenMotion)
         EXPECT_EQ(Largest(PhysicsField(), {0, 1, 2, 3}), 0.0f) << "frame " << frame;
         const std::vector<float> spring = SpringState();
         EXPECT_EQ(Largest(spring, {0, 1}), 0.0f) << "frame " << frame;
-        // The signal of the field this frame saw, in half float.
-        const std::vector<float> field = Read(FXBaseInspector::StableFieldFramebuffer(effect), effect);
-        ASSERT_GT(Largest(field, {1}), 0.5f);
-        for (size_t i = 0; i < field.size(); i += 4) {
-            ASSERT_NEAR(spring[i + 2], field[i + 1], 1e-3f) << "frame " << frame << " texel " << i / 4;
-            ASSERT_NEAR(spring[i + 3], field[i + 3], 1e-3f) << "frame " << frame << " texel " << i / 4;
+        // The grid's signal and soft mask of the field this frame saw, in
+        // half float.
+        vyx::ref::Picture field(view.fieldWidth, view.fieldHeight);
+        const std::vector<float> stable = EffectHarness::ReadTexture(FXBaseInspector::StableFieldFramebuffer(effect),
+                                                                     view.fieldWidth, view.fieldHeight);
+        for (size_t i = 0; i < field.texels.size(); ++i)
+            field.texels[i] = {stable[4 * i], stable[4 * i + 1], stable[4 * i + 2], stable[4 * i + 3]};
+        const vyx::Size grid = vyx::PhysicsGridSize({view.fieldWidth, view.fieldHeight});
+        const vyx::ref::Picture signal = vyx::ref::FlowGrid(field, grid.width, grid.height);
+        ASSERT_GT(Largest(spring, {3}), 0.5f);
+        for (size_t i = 0; i < signal.texels.size(); ++i) {
+            ASSERT_NEAR(spring[4 * i + 2], signal.texels[i].r, 1e-3f) << "frame " << frame << " texel " << i;
+            ASSERT_NEAR(spring[4 * i + 3], signal.texels[i].g, 1e-3f) << "frame " << frame << " texel " << i;
         }
     }
     MovingFrame(time);

@@ -1,8 +1,9 @@
-// The physics pass drawn on crafted fields and histories and read back:
-// every frame is compared with the CPU reference computed from the very
-// textures the pass read, and the scenarios that matter (warm-up, flat
-// input, a still subject, a subject that starts moving, extreme input) are
-// checked for the behaviour they must show over several frames.
+// The physics pass drawn on crafted signals, flows and histories and read
+// back: every frame is compared with the CPU reference computed from the
+// very textures the pass read, and the scenarios that matter (warm-up, no
+// trusted flow, a still subject, a subject that starts moving and stops,
+// the flow's dead zone, extreme input) are checked for the behaviour they
+// must show over several frames.
 
 #include "fx/physics/PhysicsPass.h"
 #include "tests/gpu/GLTestContext.h"
@@ -25,8 +26,8 @@ using namespace vyx::test;
 
 namespace {
 
-// Narrower than the production field (480 wide) to keep every frame cheap;
-// nothing in the pass depends on the width but the texel step it is given.
+// Smaller than the production grid (120 wide) to keep every frame cheap;
+// nothing in the pass depends on the size but the texel step it reads.
 constexpr int kWidth = 64;
 constexpr int kHeight = 16;
 constexpr float kDt = 1.0f / 60.0f;
@@ -43,48 +44,51 @@ Picture Make(const Texel& texel)
     return picture;
 }
 
+Picture Uniform(const Rgba& value)
+{
+    return Picture(kWidth, kHeight, value);
+}
+
 float Smoothstep(float e0, float e1, float x)
 {
     const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return t * t * (3.0f - 2.0f * t);
 }
 
-// A mask field texel from its soft mask: red and blue follow it, luma is a
-// lit subject's over a dim background.
-Rgba FieldTexel(float mask)
+// The grid's (signal, soft mask) of a subject whose soft mask is given:
+// the signal a lit subject's over a dim background.
+Rgba SignalTexel(float mask)
 {
-    return {mask, mask, mask, 0.05f + 0.35f * mask};
+    return {0.75f * mask + 0.25f * (0.05f + 0.35f * mask), mask, 0.0f, 0.0f};
 }
 
-// A soft-edged disc of subject, `radius` texels to the middle of an edge
-// four texels wide.
-Picture Disc(float cx, float cy, float radius)
+float DiscMask(float x, float y, float cx, float cy, float radius)
+{
+    return 1.0f - Smoothstep(radius - 1.0f, radius + 1.0f, std::hypot(x - cx, y - cy));
+}
+
+Picture DiscSignal(float cx, float cy, float radius)
+{
+    return Make([=](float x, float y) { return SignalTexel(DiscMask(x, y, cx, cy, radius)); });
+}
+
+// A flow of `velocity` uv/s where the mask of the disc is, trusted as far
+// as it is there.
+Picture DiscFlow(float cx, float cy, float radius, float vx, float vy)
 {
     return Make([=](float x, float y) {
-        const float r = std::hypot(x - cx, y - cy);
-        return FieldTexel(1.0f - Smoothstep(radius - 2.0f, radius + 2.0f, r));
+        const float m = DiscMask(x, y, cx, cy, radius);
+        return Rgba{vx * m, vy * m, m, 0.0f};
     });
 }
 
-// Subject on the left of a straight edge at `edge` whose mask falls
-// linearly over `width` texels.
-Picture Edge(float edge, float width)
+// A spring state at rest after seeing `signal`.
+Picture SpringAtRest(const Picture& signal)
 {
-    return Make([=](float x, float) { return FieldTexel(std::clamp(0.5f - (x - edge) / width, 0.0f, 1.0f)); });
-}
-
-// The spring state a frame leaves after seeing `field`: its signal, at rest.
-Picture SignalOf(const Picture& field)
-{
-    Picture spring(field.width, field.height);
-    for (size_t i = 0; i < field.texels.size(); ++i)
-        spring.texels[i] = {0.0f, 0.0f, field.texels[i].g, field.texels[i].a};
+    Picture spring(signal.width, signal.height);
+    for (size_t i = 0; i < signal.texels.size(); ++i)
+        spring.texels[i] = {0.0f, 0.0f, signal.texels[i].r, signal.texels[i].g};
     return spring;
-}
-
-Picture Uniform(const Rgba& value)
-{
-    return Picture(kWidth, kHeight, value);
 }
 
 float SignedUnit(std::mt19937& random)
@@ -119,42 +123,31 @@ struct Tolerance {
 };
 
 // Full float targets: the pass and the reference differ by float rounding
-// in sums of a few dozen terms, which the flow's division by the texel step
-// (times 32 here) and by dt (times up to 240) enlarges to about 2e-6 on
-// velocities near 1 uv/s; a wrong constant or term moves a result by far
-// more than 1e-4 of it.
+// in sums of a few terms, which the acceleration's division by dt (up to
+// 240) enlarges; a wrong constant or term moves a result by far more.
 constexpr Tolerance kFloatTargets = {2e-5f, 1e-4f};
-// The production format, half float for both targets: a store may drop
-// the last bit instead of rounding (llvmpipe truncates), so one step, 2^-10
-// of the value. The history the pass reads is read back as stored, so the
-// rounding does not build up across frames.
+// The production format, half float: a store may drop the last bit instead
+// of rounding (llvmpipe truncates), so one step, 2^-10 of the value. The
+// history the pass reads is read back as stored, so the rounding does not
+// build up across frames.
 constexpr Tolerance kHalfTargets = {2e-5f, 1.0f / 1024.0f};
-// Extreme input: the flow's sums reach 1e5 (gradients of 27 per uv times
-// temporal derivatives of 200 per second), so float rounding leaves a few
-// 1e-6 uv/s in the velocity's cross axis, which the spring's clamped
-// acceleration multiplies by six.
-constexpr Tolerance kExtremeInput = {1e-4f, 1e-4f};
 
 void ExpectNearReference(const Picture& got, const Picture& want, Tolerance tolerance, const char* what)
 {
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
-    auto near = [&](float g, float w) {
-        return std::fabs(g - w) <= tolerance.absolute + tolerance.relative * std::fabs(w);
-    };
+    auto near = [&](float g, float w) { return std::fabs(g - w) <= tolerance.absolute + tolerance.relative * std::fabs(w); };
     int mismatches = 0;
-    for (int y = 0; y < got.height; ++y) {
+    for (int y = 0; y < got.height; ++y)
         for (int x = 0; x < got.width; ++x) {
             const Rgba& g = got.At(x, y);
             const Rgba& w = want.At(x, y);
             if (near(g.r, w.r) && near(g.g, w.g) && near(g.b, w.b) && near(g.a, w.a))
                 continue;
             if (++mismatches <= 6)
-                ADD_FAILURE() << what << " texel (" << x << ", " << y << "): got (" << g.r << ", " << g.g
-                              << ", " << g.b << ", " << g.a << "), want (" << w.r << ", " << w.g << ", "
-                              << w.b << ", " << w.a << ")";
+                ADD_FAILURE() << what << " texel (" << x << ", " << y << "): got (" << g.r << ", " << g.g << ", " << g.b
+                              << ", " << g.a << "), want (" << w.r << ", " << w.g << ", " << w.b << ", " << w.a << ")";
         }
-    }
     EXPECT_EQ(mismatches, 0) << what << " texels out of tolerance";
 }
 
@@ -168,7 +161,7 @@ class PhysicsGLTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(vyx::CompilePhysicsPrograms(programs));
+        ASSERT_TRUE(vyx::CompilePhysicsProgram(program));
         ASSERT_TRUE(quad.Initialise());
     }
 
@@ -181,59 +174,65 @@ protected:
             springs[k].Release();
             physics[k].Release();
         }
-        field.Release();
-        terms.Release();
+        for (ffglqs::RenderTarget* target : {&signal, &flow, &sums})
+            target->Release();
         quad.Release();
-        vyx::ReleasePhysicsPrograms(programs);
+        program.Release();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
     // Both slots in `format` (the production targets are half float), slot
     // 0 holding the history the first frame reads.
-    void Start(const Picture& mask, const Picture& history, const Picture& spring, GLenum format = GL_RGBA32F)
+    void Start(const Picture& signalPicture, const Picture& flowPicture, const Picture& history,
+               const Picture& spring, GLenum format = GL_RGBA32F)
     {
         tolerance = format == GL_RGBA32F ? kFloatTargets : kHalfTargets;
-        ASSERT_TRUE(field.Create(kWidth, kHeight, GL_RGBA32F)); // as the frame driver makes it
-        ASSERT_TRUE(vyx::CreateFlowTermsTarget(terms, kWidth, kHeight));
+        ASSERT_TRUE(sums.Create(kWidth, kHeight, format));
         for (int k = 0; k < 2; ++k) {
             ASSERT_TRUE(springs[k].Create(kWidth, kHeight, format));
             ASSERT_TRUE(physics[k].Create(kWidth, kHeight, format));
-            ASSERT_TRUE(written[k].Create({&springs[k], &physics[k]}));
+            ASSERT_TRUE(written[k].Create({&springs[k], &physics[k], &sums}));
         }
         current = 0;
-        SetField(mask);
+        SetInputs(signalPicture, flowPicture);
         Upload(physics[0], history);
         Upload(springs[0], spring);
     }
 
-    void SetField(const Picture& mask)
+    // This frame's signal and flow, in full float as the flow makes them.
+    void SetInputs(const Picture& signalPicture, const Picture& flowPicture)
     {
-        Upload(field, mask);
-        fieldPicture = mask;
+        Fill(signal, signalPicture);
+        Fill(flow, flowPicture);
+        signalNow = signalPicture;
+        flowNow = flowPicture;
     }
 
     // One frame: reads the current slot, writes the other and flips, then
-    // compares both outputs with the reference computed from what the pass
+    // compares every output with the reference computed from what the pass
     // read (read back, so half float rounding is part of the input).
     void Step(const Uniforms& uniforms = {})
     {
         lastHistory = ReadBack(physics[current]);
         lastSpring = ReadBack(springs[current]);
         vyx::PhysicsInputs inputs;
-        inputs.maskField = field.Texture();
+        inputs.signal = signal.Texture();
+        inputs.flow = flow.Texture();
         inputs.physicsField = physics[current].Texture();
         inputs.springState = springs[current].Texture();
         inputs.dt = uniforms.dt;
         inputs.warm = uniforms.warm;
         inputs.inertia = uniforms.inertia;
-        vyx::DrawPhysics(programs, quad, terms, written[current ^ 1], inputs);
+        vyx::DrawPhysics(program, quad, written[current ^ 1], inputs);
         current ^= 1;
 
-        lastField = fieldPicture;
-        lastFrame = {&lastField, &lastHistory, &lastSpring, uniforms.dt, uniforms.warm, uniforms.inertia};
+        lastSignal = signalNow;
+        lastFlow = flowNow;
+        lastFrame = {&lastSignal, &lastFlow, &lastHistory, &lastSpring, uniforms.dt, uniforms.warm, uniforms.inertia};
         const vyx::ref::PhysicsOutputs want = vyx::ref::PhysicsPass(lastFrame);
         ExpectNearReference(Physics(), want.physics, tolerance, "physics field");
         ExpectNearReference(Spring(), want.spring, tolerance, "spring state");
+        ExpectNearReference(ReadBack(sums), want.sums, tolerance, "inertia sums");
     }
 
     Picture Physics() const { return ReadBack(physics[current]); }
@@ -251,84 +250,92 @@ protected:
         glBindTexture(GL_TEXTURE_2D, 0);
     }
 
-    vyx::PhysicsPrograms programs;
+    ffglqs::ShaderProgram program;
     ffglqs::FullScreenQuad quad;
-    ffglqs::RenderTarget field;
-    ffglqs::RenderTarget terms;
+    ffglqs::RenderTarget signal;
+    ffglqs::RenderTarget flow;
+    ffglqs::RenderTarget sums;
     ffglqs::RenderTarget springs[2];
     ffglqs::RenderTarget physics[2];
     ffglqs::MultiTargetFramebuffer written[2];
     int current = 0;
-    Picture fieldPicture;
-    Picture lastField;
-    Picture lastHistory;
-    Picture lastSpring;
+    Picture signalNow, flowNow;
+    Picture lastSignal, lastFlow, lastHistory, lastSpring;
     vyx::ref::PhysicsFrame lastFrame;
     Tolerance tolerance = kFloatTargets;
     CallerState caller;
 };
 
-// Single frames of lively input: a moving disc over a random history, in
-// the middle and in a corner (where every read beyond the edge clamps),
-// at the frame rates the time step allows and at several inertias.
+// Single frames of lively input: a disc whose flow is trusted, over a random
+// history, in the middle and in a corner (where every read beyond the edge
+// clamps), at the frame rates the time step allows and at several inertias.
 struct ReferenceCase {
     const char* name;
-    float cx, cy;   // the disc now; it was one texel left and half a texel down
-    int edgeX, edgeY; // a texel on the disc's edge that moves to the right
+    float cx, cy;
     Uniforms uniforms;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PhysicsReferenceTest : public PhysicsGLTest, public testing::WithParamInterface<ReferenceCase> {};
 
-TEST_P(PhysicsReferenceTest, BothOutputsMatchTheReference)
+TEST_P(PhysicsReferenceTest, EveryOutputMatchesTheReference)
 {
     const ReferenceCase& c = GetParam();
-    const Picture now = Disc(c.cx, c.cy, 5.0f);
-    const Picture before = Disc(c.cx - 1.0f, c.cy - 0.5f, 5.0f);
-    Start(now, RandomPhysics(11u), WithSpringVelocities(SignalOf(before), 12u));
+    const Picture disc = DiscSignal(c.cx, c.cy, 5.0f);
+    Start(disc, DiscFlow(c.cx, c.cy, 5.0f, 0.7f, -0.3f), RandomPhysics(11u),
+          WithSpringVelocities(SpringAtRest(disc), 12u));
     Step(c.uniforms);
-    // The case only means something where the flow is trusted and moves.
-    const vyx::ref::PhysicsTexel edge = Explain(c.edgeX, c.edgeY);
-    EXPECT_EQ(edge.confidence, 1.0f);
-    EXPECT_GT(edge.flow.x, 0.1f);
+    const vyx::ref::PhysicsTexel centre = Explain(static_cast<int>(c.cx), static_cast<int>(c.cy));
+    EXPECT_GT(centre.confidence, 0.9f * c.uniforms.warm) << "the case means something where the flow is trusted";
 }
 
 const ReferenceCase kReferenceCases[] = {
-    {"middle", 24.0f, 8.0f, 29, 8, {}},
-    {"middle_at_15_fps_inertia_2", 24.0f, 8.0f, 29, 8, {1.0f / 15.0f, 1.0f, 2.0f}},
-    {"middle_at_240_fps_inertia_half", 24.0f, 8.0f, 29, 8, {1.0f / 240.0f, 1.0f, 0.5f}},
-    {"bottom_left_corner", 2.0f, 1.5f, 7, 1, {}},
-    {"top_right_corner", 61.0f, 14.5f, 56, 14, {}},
+    {"middle", 24.0f, 8.0f, {}},
+    {"middle_at_15_fps_inertia_2", 24.0f, 8.0f, {1.0f / 15.0f, 1.0f, 2.0f}},
+    {"middle_at_240_fps_inertia_half", 24.0f, 8.0f, {1.0f / 240.0f, 1.0f, 0.5f}},
+    {"bottom_left_corner", 2.0f, 1.5f, {}},
+    {"top_right_corner", 61.0f, 14.5f, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, PhysicsReferenceTest, testing::ValuesIn(kReferenceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The two frames after a reset have no valid previous signal: nothing moves
-// and nothing springs, yet the signal goes on to the next frame.
+// and nothing springs, yet the signal and soft mask go on to the spring
+// state and the soft mask to the inertia sums.
 TEST_F(PhysicsGLTest, WarmUpWritesOnlyTheSignal)
 {
-    const Picture now = Disc(24.0f, 8.0f, 5.0f);
-    Start(now, RandomPhysics(21u), WithSpringVelocities(SignalOf(Disc(20.0f, 6.0f, 5.0f)), 22u));
+    const Picture disc = DiscSignal(24.0f, 8.0f, 5.0f);
+    Start(disc, DiscFlow(24.0f, 8.0f, 5.0f, 1.0f, 0.5f), RandomPhysics(21u),
+          WithSpringVelocities(SpringAtRest(DiscSignal(20.0f, 6.0f, 5.0f)), 22u));
     Step({kDt, 0.0f, 1.0f});
     ExpectPicturesNear(Physics(), Uniform({}), 0.0f);
-    ExpectPicturesNear(Spring(), SignalOf(now), 1e-6f);
+    ExpectPicturesNear(Spring(), SpringAtRest(disc), 1e-6f);
+    const Picture sums = ReadBack(this->sums);
+    for (size_t i = 0; i < sums.texels.size(); ++i) {
+        ASSERT_EQ(sums.texels[i].r, 0.0f);
+        ASSERT_EQ(sums.texels[i].g, 0.0f);
+        ASSERT_NEAR(sums.texels[i].b, disc.texels[i].g, 1e-6f);
+    }
 }
 
-// Without structure the flow is not trusted, however large it comes out
-// (a flicker over a faint gradient solves to several uv/s): velocity is
-// only carried over from the neighbours and decays by keep every frame,
-// slower inside the body than in empty space.
+// Where the flow is not trusted (however large it is) velocity is only
+// carried over from the neighbours and decays by keep every frame, slower
+// inside the body than in empty space.
 struct FlatCase {
     const char* name;
-    float maskLeft; // the mask runs linearly from left to right
+    float maskLeft; // the soft mask runs linearly from left to right
     float maskRight;
-    float flicker;  // how much brighter than the previous frame the signal is
 };
 
-void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PhysicsFlatTest : public PhysicsGLTest, public testing::WithParamInterface<FlatCase> {};
 
@@ -342,21 +349,13 @@ TEST_P(PhysicsFlatTest, VelocityComesFromNeighboursAndDecaysByKeep)
 {
     const FlatCase& c = GetParam();
     auto maskAt = [&](float x) { return c.maskLeft + (c.maskRight - c.maskLeft) * x / kWidth; };
-    const Picture now = Make([&](float x, float) { return FieldTexel(maskAt(x)); });
-    const Picture before = Make([&](float x, float) { return FieldTexel(maskAt(x) - c.flicker); });
+    const Picture signalPicture = Make([&](float x, float) { return SignalTexel(maskAt(x)); });
     const Rgba v0 = {0.5f, -0.25f, 0.0f, 0.0f};
-    Start(now, Uniform(v0), SignalOf(before));
+    Start(signalPicture, Uniform({3.0f, -2.0f, 0.0f, 0.0f}), Uniform(v0), SpringAtRest(signalPicture));
 
     constexpr int kFrames = 8;
-    for (int frame = 1; frame <= kFrames; ++frame) {
+    for (int frame = 1; frame <= kFrames; ++frame)
         Step();
-        if (frame == 1 && c.flicker != 0.0f) {
-            const vyx::ref::PhysicsTexel middle = Explain(kWidth / 2, kHeight / 2);
-            EXPECT_EQ(middle.confidence, 0.0f);
-            EXPECT_GT(std::fabs(middle.flow.x), 1.0f) << "the flicker must solve to a real flow";
-        }
-        SetField(now); // the flicker was one frame only
-    }
     // A mix of neighbours and its own history decays at least by the
     // smallest keep and at most by the largest; a uniform mask pins it.
     const float slowest = std::pow(Keep(std::max(c.maskLeft, c.maskRight)), static_cast<float>(kFrames));
@@ -371,29 +370,28 @@ TEST_P(PhysicsFlatTest, VelocityComesFromNeighboursAndDecaysByKeep)
 }
 
 const FlatCase kFlatCases[] = {
-    {"empty_space", 0.0f, 0.0f, 0.0f},
-    {"half_inside", 0.5f, 0.5f, 0.0f},
-    {"all_body", 1.0f, 1.0f, 0.0f},
-    {"empty_space_flickering", 0.02f, 0.0f, 0.02f},
-    {"faint_gradient_flickering", 0.9f, 0.95f, 0.02f},
+    {"empty_space", 0.0f, 0.0f},
+    {"half_inside", 0.5f, 0.5f},
+    {"all_body", 1.0f, 1.0f},
+    {"from_empty_space_into_the_body", 0.0f, 1.0f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fields, PhysicsFlatTest, testing::ValuesIn(kFlatCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A still subject: no flow, so a displacement left by earlier motion rings
-// down on its own. As a continuous spring (stiffness 101, damping ratio
-// 0.35) released from rest it would cross zero after 0.20 s (12 frames),
-// swing to -0.31 of its start at 0.33 s (20 frames) and be within 1% of
-// rest by 1.5 s. In production's half float targets the stored signal is
-// rounded, which must stay below the flow's dead zone: no velocity appears.
+// A still subject: its trusted flow is 0, so a displacement left by earlier
+// motion rings down on its own. As a continuous spring (stiffness 101,
+// damping ratio 0.35) released from rest it would cross zero after 0.20 s
+// (12 frames), swing to -0.31 of its start at 0.33 s (20 frames) and be
+// within 1% of rest by 1.5 s; the explicit steps keep that.
 class PhysicsFormatTest : public PhysicsGLTest, public testing::WithParamInterface<GLenum> {};
 
 TEST_P(PhysicsFormatTest, AStillSubjectsDisplacementRingsDownWithOvershoot)
 {
-    const Picture disc = Disc(24.0f, 8.0f, 5.0f);
+    const Picture disc = DiscSignal(24.0f, 8.0f, 5.0f);
     const float d0 = 0.04f;
-    Start(disc, Uniform({0.0f, 0.0f, d0, -0.5f * d0}), SignalOf(disc), GetParam());
+    Start(disc, Uniform({0.0f, 0.0f, 1.0f, 0.0f}), Uniform({0.0f, 0.0f, d0, -0.5f * d0}), SpringAtRest(disc),
+          GetParam());
 
     constexpr int kFrames = 90;
     std::vector<float> dx;
@@ -422,16 +420,16 @@ TEST_P(PhysicsFormatTest, AStillSubjectsDisplacementRingsDownWithOvershoot)
 INSTANTIATE_TEST_SUITE_P(Formats, PhysicsFormatTest, testing::Values(GL_RGBA32F, GL_RGBA16F),
                          [](const auto& info) { return info.param == GL_RGBA32F ? "float" : "half_float"; });
 
-// A still subject that was moving. Where it shows structure the measured
-// flow, zero, is trusted and takes 0.6 of the velocity on top of keep; in
-// empty space keep alone acts. Either way the velocity falls every frame
-// without turning back, and as the body slows the load it carries swings on
-// forwards, against the (negative) acceleration.
+// A subject that was moving stands still. Where its flow, zero, is trusted
+// it takes 0.6 of the velocity on top of keep; in empty space keep alone
+// acts. Either way the velocity falls every frame without turning back, and
+// as the body slows the load it carries swings on forwards, against the
+// (negative) acceleration.
 TEST_F(PhysicsGLTest, AStillSubjectStopsAndItsLoadSwingsOn)
 {
-    const Picture disc = Disc(24.0f, 8.0f, 5.0f);
+    const Picture disc = DiscSignal(24.0f, 8.0f, 5.0f);
     const float v0 = 0.5f;
-    Start(disc, Uniform({v0, 0.0f, 0.0f, 0.0f}), SignalOf(disc));
+    Start(disc, DiscFlow(24.0f, 8.0f, 5.0f, 0.0f, 0.0f), Uniform({v0, 0.0f, 0.0f, 0.0f}), SpringAtRest(disc));
     const int body[2] = {24, 8};
     const int empty[2] = {60, 8};
 
@@ -455,21 +453,22 @@ TEST_F(PhysicsGLTest, AStillSubjectStopsAndItsLoadSwingsOn)
     }
 }
 
-// A body starting to move right, its edge (a linear ramp 8 texels wide)
-// shifted by one texel a frame, 60/64 uv/s: the velocity at the edge is to
-// the right and the load lags, displaced to the left; once the body stops
-// it swings past rest to the right. With no inertia nothing is displaced.
+// A body that starts moving right at 0.8 uv/s, its flow trusted, for six
+// frames, then stands: its velocity follows the flow, and the load lags,
+// displaced to the left; once the body stops it swings past rest to the
+// right. With no inertia nothing is displaced.
 class PhysicsLagTest : public PhysicsGLTest, public testing::WithParamInterface<float> {};
 
 TEST_P(PhysicsLagTest, ABodyStartingToMoveLagsAndOvershootsWhenItStops)
 {
     const float inertia = GetParam();
-    constexpr int kStart = 20;
     constexpr int kMoving = 6;
-    constexpr float kRamp = 8.0f;
-    constexpr float kSpeed = 60.0f / kWidth; // uv/s
+    constexpr float kSpeed = 0.8f;
     const Uniforms uniforms = {kDt, 1.0f, inertia};
-    Start(Edge(kStart, kRamp), Uniform({}), SignalOf(Edge(kStart, kRamp)));
+    const Picture body = DiscSignal(30.0f, 8.0f, 12.0f);
+    Start(body, DiscFlow(30.0f, 8.0f, 12.0f, kSpeed, 0.0f), Uniform({}), SpringAtRest(body));
+    const int x = 30;
+    const int y = 8;
 
     auto expectNoDisplacement = [&](int frame) {
         for (const Rgba& texel : Physics().texels)
@@ -478,29 +477,25 @@ TEST_P(PhysicsLagTest, ABodyStartingToMoveLagsAndOvershootsWhenItStops)
             ASSERT_TRUE(texel.r == 0.0f && texel.g == 0.0f) << "frame " << frame;
     };
     for (int frame = 1; frame <= kMoving; ++frame) {
-        SetField(Edge(static_cast<float>(kStart + frame), kRamp));
         Step(uniforms);
-        const Rgba edge = Physics().At(kStart + frame, kHeight / 2);
-        EXPECT_GT(edge.r, 0.3f) << "frame " << frame;
-        if (frame == kMoving) {
-            // The flow settles within 15% of the true speed (regularisation
-            // takes about 2%), and the velocity follows it.
-            EXPECT_NEAR(edge.r, kSpeed, 0.15f * kSpeed);
-        }
-        EXPECT_NEAR(edge.g, 0.0f, 1e-6f) << "frame " << frame;
+        const Rgba centre = Physics().At(x, y);
+        EXPECT_GT(centre.r, 0.3f) << "frame " << frame;
+        EXPECT_NEAR(centre.g, 0.0f, 1e-6f) << "frame " << frame;
         if (inertia == 0.0f) {
             expectNoDisplacement(frame);
         } else {
-            EXPECT_LT(edge.b, 0.0f) << "frame " << frame;
+            EXPECT_LT(centre.b, 0.0f) << "frame " << frame;
         }
     }
+    EXPECT_NEAR(Physics().At(x, y).r, kSpeed, 0.05f * kSpeed) << "the velocity has followed the flow";
+    SetInputs(body, DiscFlow(30.0f, 8.0f, 12.0f, 0.0f, 0.0f));
     float largest = -1.0f;
     for (int frame = kMoving + 1; frame <= kMoving + 40; ++frame) {
         Step(uniforms);
         if (inertia == 0.0f) {
             expectNoDisplacement(frame);
         }
-        largest = std::max(largest, Physics().At(kStart + kMoving, kHeight / 2).b);
+        largest = std::max(largest, Physics().At(x, y).b);
     }
     if (inertia > 0.0f) {
         EXPECT_GT(largest, 0.01f * inertia) << "no overshoot once the body stopped";
@@ -510,26 +505,48 @@ TEST_P(PhysicsLagTest, ABodyStartingToMoveLagsAndOvershootsWhenItStops)
 INSTANTIATE_TEST_SUITE_P(Inertia, PhysicsLagTest, testing::Values(0.0f, 1.0f, 2.0f),
                          [](const auto& info) { return "inertia_" + std::to_string(static_cast<int>(info.param)); });
 
-// Extreme input stays within the clamps, and reaches them, so each case
-// shows its clamp at work: the flow (a sharp edge jumping three texels at
-// 240 frames per second) at 4 uv/s, of which the body takes 0.6; the
-// acceleration (a history of +-40 uv/s) at 6 uv/s^2, seen in the spring
-// velocity it drives from rest, 6 x 3 x inertia x dt; the displacement
-// (near the limit with a fast spring) at 0.08 uv.
+// Keying and sensor noise is not motion: a trusted flow below 0.03 uv/s
+// counts as none, one above 0.09 counts fully, and one between in part.
+struct DeadZoneCase {
+    float flow;
+    float counted; // the share of it the velocity takes
+};
+
+class PhysicsDeadZoneTest : public PhysicsGLTest, public testing::WithParamInterface<DeadZoneCase> {};
+
+TEST_P(PhysicsDeadZoneTest, ASlowFlowIsNoMotion)
+{
+    const Picture body = Uniform(SignalTexel(1.0f));
+    Start(body, Uniform({GetParam().flow, 0.0f, 1.0f, 0.0f}), Uniform({}), SpringAtRest(body));
+    Step();
+    EXPECT_NEAR(Physics().At(kWidth / 2, kHeight / 2).r, 0.6f * GetParam().counted * GetParam().flow, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PhysicsDeadZoneTest,
+                         testing::Values(DeadZoneCase{0.025f, 0.0f}, DeadZoneCase{0.06f, 0.5f},
+                                         DeadZoneCase{0.2f, 1.0f}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(std::lround(info.param.flow * 1000.0f))) +
+                                    "_thousandths_uv_per_second";
+                         });
+
+// Extreme input stays within the clamps, and reaches them: the acceleration
+// (a history of +-40 uv/s) at 6 uv/s^2, seen in the spring velocity it
+// drives from rest, 6 x 3 x inertia x dt; the displacement (near the limit
+// with a fast spring) at 0.08 uv.
 struct ClampCase {
     const char* name;
-    Picture field;
-    Picture before; // the previous frame's field
     Picture history;
     Picture springVelocity; // red and green only
-    Uniforms uniforms;
     bool springOutput;      // which output shows the clamp, in red and green
     int firstChannel;       // 0 red and green, 2 blue and alpha
     float bound;
-    Tolerance tolerance;    // against the reference
 };
 
-void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClampCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 Picture Checkerboard(const Rgba& value)
 {
@@ -541,15 +558,10 @@ Picture Checkerboard(const Rgba& value)
 
 std::vector<ClampCase> ClampCases()
 {
-    const Picture body = Uniform(FieldTexel(1.0f));
     return {
-        {"flow", Edge(32.0f, 0.01f), Edge(29.0f, 0.01f), Uniform({}), Uniform({}), {1.0f / 240.0f, 1.0f, 2.0f},
-         false, 0, 0.6f * 4.0f, kExtremeInput},
-        {"acceleration", body, body, Checkerboard({40.0f, 40.0f, 0.0f, 0.0f}), Uniform({}), {kDt, 1.0f, 2.0f},
-         true, 0, 6.0f * 3.0f * 2.0f * kDt, kFloatTargets},
-        {"displacement", body, body, Checkerboard({0.0f, 0.0f, 0.079f, 0.079f}),
-         Checkerboard({30.0f, 30.0f, 0.0f, 0.0f}), {kDt, 1.0f, 2.0f}, false, 2, 0.08f,
-         kFloatTargets},
+        {"acceleration", Checkerboard({40.0f, 40.0f, 0.0f, 0.0f}), Uniform({}), true, 0, 6.0f * 3.0f * 2.0f * kDt},
+        {"displacement", Checkerboard({0.0f, 0.0f, 0.079f, 0.079f}), Checkerboard({30.0f, 30.0f, 0.0f, 0.0f}), false,
+         2, 0.08f},
     };
 }
 
@@ -558,14 +570,14 @@ class PhysicsClampTest : public PhysicsGLTest, public testing::WithParamInterfac
 TEST_P(PhysicsClampTest, ExtremeInputStaysWithinTheClamp)
 {
     const ClampCase& c = GetParam();
-    Picture spring = SignalOf(c.before);
+    const Picture body = Uniform(SignalTexel(1.0f));
+    Picture spring = SpringAtRest(body);
     for (size_t i = 0; i < spring.texels.size(); ++i) {
         spring.texels[i].r = c.springVelocity.texels[i].r;
         spring.texels[i].g = c.springVelocity.texels[i].g;
     }
-    Start(c.field, c.history, spring);
-    tolerance = c.tolerance;
-    Step(c.uniforms);
+    Start(body, Uniform({}), c.history, spring);
+    Step({kDt, 1.0f, 2.0f});
     const Picture out = c.springOutput ? Spring() : Physics();
     float largest = 0.0f;
     for (const Rgba& texel : out.texels) {
@@ -580,56 +592,38 @@ TEST_P(PhysicsClampTest, ExtremeInputStaysWithinTheClamp)
 INSTANTIATE_TEST_SUITE_P(Clamps, PhysicsClampTest, testing::ValuesIn(ClampCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsGLTest, TheFlowCaseSolvesBeyondTheFlowClamp)
-{
-    const ClampCase c = ClampCases()[0];
-    Start(c.field, c.history, SignalOf(c.before));
-    tolerance = c.tolerance;
-    Step(c.uniforms);
-    float largest = 0.0f;
-    for (int x = 0; x < kWidth; ++x)
-        largest = std::max(largest, std::fabs(Explain(x, kHeight / 2).unclampedFlow.x));
-    EXPECT_GT(largest, 4.0f);
-}
-
 TEST_F(PhysicsGLTest, LeavesTheCallersStateAlone)
 {
-    const Picture disc = Disc(24.0f, 8.0f, 5.0f);
-    Start(disc, RandomPhysics(31u), SignalOf(Disc(23.0f, 8.0f, 5.0f)));
-    caller.SetUp(programs.physics.Handle());
+    const Picture disc = DiscSignal(24.0f, 8.0f, 5.0f);
+    Start(disc, DiscFlow(24.0f, 8.0f, 5.0f, 0.5f, 0.0f), RandomPhysics(31u), SpringAtRest(disc));
+    caller.SetUp(program.Handle());
     vyx::PhysicsInputs inputs;
-    inputs.maskField = field.Texture();
+    inputs.signal = signal.Texture();
+    inputs.flow = flow.Texture();
     inputs.physicsField = physics[0].Texture();
     inputs.springState = springs[0].Texture();
-    vyx::DrawPhysics(programs, quad, terms, written[1], inputs);
+    vyx::DrawPhysics(program, quad, written[1], inputs);
     caller.ExpectRestored(physics[1]);
-
-    // Both attachments were drawn.
-    const Picture history = ReadBack(physics[0]);
-    const Picture spring = ReadBack(springs[0]);
-    const vyx::ref::PhysicsOutputs want =
-        vyx::ref::PhysicsPass({&disc, &history, &spring, inputs.dt, inputs.warm, inputs.inertia});
-    ExpectNearReference(ReadBack(physics[1]), want.physics, kFloatTargets, "physics field");
-    ExpectNearReference(ReadBack(springs[1]), want.spring, kFloatTargets, "spring state");
 }
 
 TEST_F(PhysicsGLTest, DrawsNothingWithoutItsFramebuffer)
 {
-    const Picture disc = Disc(24.0f, 8.0f, 5.0f);
-    Start(disc, Uniform({}), SignalOf(disc));
+    const Picture disc = DiscSignal(24.0f, 8.0f, 5.0f);
+    Start(disc, Uniform({}), Uniform({}), SpringAtRest(disc));
     const Rgba untouched = {0.25f, 0.5f, 0.75f, 1.0f};
     Clear(physics[1], untouched);
     Clear(springs[1], untouched);
     written[1].Release();
-    caller.SetUp(programs.physics.Handle());
+    caller.SetUp(program.Handle());
     vyx::PhysicsInputs inputs;
-    inputs.maskField = field.Texture();
+    inputs.signal = signal.Texture();
+    inputs.flow = flow.Texture();
     inputs.physicsField = physics[0].Texture();
     inputs.springState = springs[0].Texture();
     inputs.warm = 1.0f;
-    vyx::DrawPhysics(programs, quad, terms, written[1], inputs);
+    vyx::DrawPhysics(program, quad, written[1], inputs);
 
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(programs.physics.Handle())) << "nothing was bound";
+    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program.Handle())) << "nothing was bound";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     ExpectPicturesNear(ReadBack(caller.draw), Picture(8, 8, CallerState::kColour), 1e-6f);

@@ -32,73 +32,20 @@ Rgba Lerp(const Rgba& a, const Rgba& b, float t)
     return {Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
 }
 
-// The signal the flow tracks: the soft mask plus a quarter of the luma.
-float Signal(const Rgba& texel)
+float Centre(int index, int size)
 {
-    return 0.75f * texel.g + 0.25f * texel.a;
+    return (static_cast<float>(index) + 0.5f) / static_cast<float>(size);
 }
 
-float SpringSignal(const Rgba& texel)
+// Builds a picture of width x height from a function of the texel centre.
+template <typename Texel>
+Picture Each(int width, int height, Texel texel)
 {
-    return 0.75f * texel.b + 0.25f * texel.a;
-}
-
-struct FrameView {
-    const PhysicsFrame& frame;
-    float u;  // the texel centre, as the vertex stage hands it over
-    float v;
-    float ex; // one texel of the target
-    float ey;
-
-    float SignalAt(float pu, float pv) const { return Signal(SampleLinear(*frame.field, pu, pv)); }
-};
-
-Vec2 OpticalFlow(const FrameView& view, PhysicsTexel& out)
-{
-    float sxx = 0.0f, sxy = 0.0f, syy = 0.0f, sxt = 0.0f, syt = 0.0f;
-    for (int j = -2; j <= 2; ++j) {
-        for (int i = -2; i <= 2; ++i) {
-            const float qu = view.u + static_cast<float>(i) * view.ex * 1.5f;
-            const float qv = view.v + static_cast<float>(j) * view.ey * 1.5f;
-            const float gx =
-                (view.SignalAt(qu + view.ex, qv) - view.SignalAt(qu - view.ex, qv)) / (2.0f * view.ex);
-            const float gy =
-                (view.SignalAt(qu, qv + view.ey) - view.SignalAt(qu, qv - view.ey)) / (2.0f * view.ey);
-            const float previous = SpringSignal(SampleLinear(*view.frame.spring, qu, qv));
-            const float t = (view.SignalAt(qu, qv) - previous) / view.frame.dt;
-            const float w = std::exp(-static_cast<float>(i * i + j * j) * 0.25f);
-            sxx += gx * gx * w;
-            sxy += gx * gy * w;
-            syy += gy * gy * w;
-            sxt += gx * t * w;
-            syt += gy * t * w;
-        }
-    }
-    out.structure = sxx + syy;
-    const float lambda = 0.02f * out.structure + 0.001f;
-    const float det = (sxx + lambda) * (syy + lambda) - sxy * sxy;
-    const float denominator = std::max(det, 1e-6f);
-    out.unclampedFlow = {-((syy + lambda) * sxt - sxy * syt) / denominator,
-                         -((sxx + lambda) * syt - sxy * sxt) / denominator};
-    Vec2 flow = {std::clamp(out.unclampedFlow.x, -4.0f, 4.0f), std::clamp(out.unclampedFlow.y, -4.0f, 4.0f)};
-    return Scaled(flow, Smoothstep(0.03f, 0.09f, std::hypot(flow.x, flow.y)));
-}
-
-Vec2 NeighbourVelocity(const FrameView& view)
-{
-    Vec2 sum;
-    float weights = 0.0f;
-    for (int k = 0; k < 8; ++k) {
-        const float a = 6.2831853f * static_cast<float>(k) / 8.0f;
-        const float qu = view.u + std::cos(a) * view.ex * 2.5f;
-        const float qv = view.v + std::sin(a) * view.ey * 2.5f;
-        const float m = 0.3f + SampleLinear(*view.frame.field, qu, qv).g;
-        const Rgba previous = SampleLinear(*view.frame.physics, qu, qv);
-        sum.x += previous.r * m;
-        sum.y += previous.g * m;
-        weights += m;
-    }
-    return {sum.x / weights, sum.y / weights};
+    Picture out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.At(x, y) = texel(Centre(x, width), Centre(y, height), x, y);
+    return out;
 }
 
 } // namespace
@@ -120,23 +67,143 @@ Rgba SampleLinear(const Picture& picture, float u, float v)
     return Lerp(bottom, top, b);
 }
 
+namespace {
+
+// The mean of the picture over the 8 x 8 texels around (u, v) with tent
+// weights 1 3 5 7 7 5 3 1, as 16 linear reads of texel pairs.
+Rgba TentOfEight(const Picture& picture, float u, float v)
+{
+    const float tx = 1.0f / static_cast<float>(picture.width);
+    const float ty = 1.0f / static_cast<float>(picture.height);
+    const float at[4] = {-2.75f, -11.0f / 12.0f, 11.0f / 12.0f, 2.75f};
+    const float weight[4] = {0.125f, 0.375f, 0.375f, 0.125f};
+    Rgba sum;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const Rgba f = SampleLinear(picture, u + at[i] * tx, v + at[j] * ty);
+            const float w = weight[i] * weight[j];
+            sum = {sum.r + w * f.r, sum.g + w * f.g, sum.b + w * f.b, sum.a + w * f.a};
+        }
+    return sum;
+}
+
+} // namespace
+
+Picture FlowGrid(const Picture& field, int width, int height)
+{
+    const Picture reduced = Each(width, height, [&](float u, float v, int, int) {
+        const Rgba f = TentOfEight(field, u, v);
+        return Rgba{0.75f * f.g + 0.25f * f.a, f.g, 0.0f, 0.0f};
+    });
+    const float hx = 0.5f / static_cast<float>(width);
+    const float hy = 0.5f / static_cast<float>(height);
+    return Each(width, height, [&](float u, float v, int, int) {
+        Rgba sum;
+        for (const Rgba& s : {SampleLinear(reduced, u - hx, v - hy), SampleLinear(reduced, u + hx, v - hy),
+                              SampleLinear(reduced, u - hx, v + hy), SampleLinear(reduced, u + hx, v + hy)})
+            sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b, sum.a + s.a};
+        return Rgba{0.25f * sum.r, 0.25f * sum.g, 0.25f * sum.b, 0.25f * sum.a};
+    });
+}
+
+Picture FlowDownsample(const Picture& level, int width, int height)
+{
+    return Each(width, height, [&](float u, float v, int, int) { return TentOfEight(level, u, v); });
+}
+
+Picture FlowTerms(const Picture& signal, const Picture& previous, const Picture* prior, float dt)
+{
+    const float ex = 1.0f / static_cast<float>(signal.width);
+    const float ey = 1.0f / static_cast<float>(signal.height);
+    return Each(signal.width, signal.height, [&](float u, float v, int, int) {
+        const float gx = 0.5f * (SampleLinear(signal, u + ex, v).r - SampleLinear(signal, u - ex, v).r);
+        const float gy = 0.5f * (SampleLinear(signal, u, v + ey).r - SampleLinear(signal, u, v - ey).r);
+        Vec2 moved;
+        if (prior) {
+            const Rgba p = SampleLinear(*prior, u, v);
+            moved = {p.r * dt, p.g * dt};
+        }
+        auto change = [&](float pu, float pv) {
+            return SampleLinear(signal, pu, pv).r - SampleLinear(previous, pu - moved.x, pv - moved.y).r;
+        };
+        const float here = change(u, v);
+        const float alongX = 0.25f * (change(u - ex, v) + 2.0f * here + change(u + ex, v));
+        const float alongY = 0.25f * (change(u, v - ey) + 2.0f * here + change(u, v + ey));
+        return Rgba{gx, gy, alongX, alongY};
+    });
+}
+
+FlowTexel FlowSolveAt(const Picture& terms, const Picture* prior, float dt, int x, int y)
+{
+    const float ex = 1.0f / static_cast<float>(terms.width);
+    const float ey = 1.0f / static_cast<float>(terms.height);
+    const float u = Centre(x, terms.width);
+    const float v = Centre(y, terms.height);
+    float sxx = 0.0f, sxy = 0.0f, syy = 0.0f, sxt = 0.0f, syt = 0.0f;
+    for (int j = -2; j <= 2; ++j)
+        for (int i = -2; i <= 2; ++i) {
+            const Rgba t = SampleLinear(terms, u + static_cast<float>(i) * ex, v + static_cast<float>(j) * ey);
+            const float w = std::exp(-static_cast<float>(i * i + j * j) * 0.25f);
+            sxx += t.r * t.r * w;
+            sxy += t.r * t.g * w;
+            syy += t.g * t.g * w;
+            sxt += t.r * t.b * w;
+            syt += t.g * t.a * w;
+        }
+    FlowTexel out;
+    out.structure = sxx + syy;
+    const float lambda = 0.02f * out.structure + 1e-3f;
+    const float det = std::max((sxx + lambda) * (syy + lambda) - sxy * sxy, 1e-12f);
+    out.move = {-((syy + lambda) * sxt - sxy * syt) / det, -((sxx + lambda) * syt - sxy * sxt) / det};
+    const float trust = Smoothstep(1e-3f, 1e-2f, out.structure);
+    const Rgba p = prior ? SampleLinear(*prior, u, v) : Rgba{};
+    out.flow = {std::clamp(p.r + out.move.x * trust * ex / dt, -4.0f, 4.0f),
+                std::clamp(p.g + out.move.y * trust * ey / dt, -4.0f, 4.0f)};
+    out.confidence = std::max(p.b, trust);
+    return out;
+}
+
+Picture FlowSolve(const Picture& terms, const Picture* prior, float dt)
+{
+    return Each(terms.width, terms.height, [&](float, float, int x, int y) {
+        const FlowTexel t = FlowSolveAt(terms, prior, dt, x, y);
+        return Rgba{t.flow.x, t.flow.y, t.confidence, t.structure};
+    });
+}
+
 PhysicsTexel PhysicsAt(const PhysicsFrame& frame, int x, int y)
 {
-    const float width = static_cast<float>(frame.field->width);
-    const float height = static_cast<float>(frame.field->height);
-    const FrameView view{frame, (static_cast<float>(x) + 0.5f) / width,
-                         (static_cast<float>(y) + 0.5f) / height, 1.0f / width, 1.0f / height};
-    const Rgba F = SampleLinear(*frame.field, view.u, view.v);
-    const Rgba P = SampleLinear(*frame.physics, view.u, view.v);
-    const Rgba V = SampleLinear(*frame.spring, view.u, view.v);
+    const int width = frame.signal->width;
+    const int height = frame.signal->height;
+    const float u = Centre(x, width);
+    const float v = Centre(y, height);
+    const float ex = 1.0f / static_cast<float>(width);
+    const float ey = 1.0f / static_cast<float>(height);
+    const Rgba S = SampleLinear(*frame.signal, u, v);
+    const Rgba F = SampleLinear(*frame.flow, u, v);
+    const Rgba P = SampleLinear(*frame.physics, u, v);
+    const Rgba V = SampleLinear(*frame.spring, u, v);
 
     PhysicsTexel out;
-    out.flow = OpticalFlow(view, out);
-    out.confidence = Smoothstep(20.0f, 200.0f, out.structure) * frame.warm;
+    out.flow = Scaled({F.r, F.g}, Smoothstep(0.03f, 0.09f, std::hypot(F.r, F.g)));
+    out.confidence = F.b * frame.warm;
 
-    const float inside = Smoothstep(0.3f, 0.7f, F.g);
+    Vec2 sum;
+    float weights = 0.0f;
+    for (int k = 0; k < 8; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / 8.0f;
+        const float qu = u + std::cos(a) * ex * 2.5f;
+        const float qv = v + std::sin(a) * ey * 2.5f;
+        const float m = 0.3f + SampleLinear(*frame.signal, qu, qv).g;
+        const Rgba previous = SampleLinear(*frame.physics, qu, qv);
+        sum.x += previous.r * m;
+        sum.y += previous.g * m;
+        weights += m;
+    }
+    out.neighbour = {sum.x / weights, sum.y / weights};
+
+    const float inside = Smoothstep(0.3f, 0.7f, S.g);
     out.keep = std::exp(-frame.dt * Mix(4.0f, 1.5f, inside));
-    out.neighbour = NeighbourVelocity(view);
     const Vec2 carried = Scaled(Mix(out.neighbour, Vec2{P.r, P.g}, 0.35f), out.keep);
     out.velocity = Scaled(Mix(carried, out.flow, out.confidence * 0.6f), frame.warm);
     out.acceleration = {std::clamp((out.velocity.x - P.r) / frame.dt, -6.0f, 6.0f),
@@ -148,26 +215,27 @@ PhysicsTexel PhysicsAt(const PhysicsFrame& frame, int x, int y)
     const float drive = 3.0f * frame.inertia;
     const Vec2 sv = {V.r + (-k * P.b - c * V.r - out.acceleration.x * drive) * frame.dt,
                      V.g + (-k * P.a - c * V.g - out.acceleration.y * drive) * frame.dt};
-    const Vec2 d = {std::clamp(P.b + sv.x * frame.dt, -0.08f, 0.08f),
-                    std::clamp(P.a + sv.y * frame.dt, -0.08f, 0.08f)};
+    const Vec2 d = {std::clamp(P.b + sv.x * frame.dt, -0.08f, 0.08f) * frame.warm,
+                    std::clamp(P.a + sv.y * frame.dt, -0.08f, 0.08f) * frame.warm};
 
-    out.springOut = {sv.x * frame.warm, sv.y * frame.warm, F.g, F.a};
-    out.fieldOut = {out.velocity.x, out.velocity.y, d.x * frame.warm, d.y * frame.warm};
+    out.springOut = {sv.x * frame.warm, sv.y * frame.warm, S.r, S.g};
+    out.fieldOut = {out.velocity.x, out.velocity.y, d.x, d.y};
+    out.sumsOut = {S.g * d.x, S.g * d.y, S.g, 0.0f};
     return out;
 }
 
 PhysicsOutputs PhysicsPass(const PhysicsFrame& frame)
 {
-    const int width = frame.field->width;
-    const int height = frame.field->height;
-    PhysicsOutputs outputs{Picture(width, height), Picture(width, height)};
-    for (int y = 0; y < height; ++y) {
+    const int width = frame.signal->width;
+    const int height = frame.signal->height;
+    PhysicsOutputs outputs{Picture(width, height), Picture(width, height), Picture(width, height)};
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const PhysicsTexel texel = PhysicsAt(frame, x, y);
             outputs.spring.At(x, y) = texel.springOut;
             outputs.physics.At(x, y) = texel.fieldOut;
+            outputs.sums.At(x, y) = texel.sumsOut;
         }
-    }
     return outputs;
 }
 

@@ -9,6 +9,7 @@
 #include "fx/passes/StabilisePass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
+#include "fx/physics/FlowPass.h"
 #include "fx/physics/InertiaFieldPass.h"
 #include "tests/support/TestEffects.h"
 
@@ -71,14 +72,17 @@ int main(int argc, char** argv)
         {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
         {"pass_physics", std::string(vyx::text::fx_physics_physics)},
+        {"pass_flow_reduce", vyx::FlowReduceFragment()},
+        {"pass_flow_smooth", std::string(vyx::text::fx_physics_flow_smooth)},
+        {"pass_flow_downsample", vyx::FlowDownsampleFragment()},
         {"pass_flow_terms", std::string(vyx::text::fx_physics_flow_terms)},
+        {"pass_flow_solve", std::string(vyx::text::fx_physics_flow_solve)},
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
         {"pass_tile_occupancy", vyx::TileOccupancyFragment(false)},
         {"pass_tile_occupancy_from_tiles", vyx::TileOccupancyFragment(true)},
         {"pass_tile_dilate", vyx::TileDilateFragment()},
-        {"pass_inertia_reduce", std::string(vyx::text::fx_physics_inertia_reduce)},
         {"pass_inertia_across", vyx::InertiaBlurFragment(false)},
         {"pass_inertia_down", vyx::InertiaBlurFragment(true)},
     };
