@@ -5,10 +5,16 @@
 //
 // Usage: vyx_bench_sections [FRAMES] [CASE...]
 //   cases: 720, 1080, 4k, 4k50 (Render_Scale 50%), 1080debris (Material
-//   "Auto", Debris 1), 1080memory (an effect with every kind of memory);
-//   all of them when none is named.
+//   "Auto", Debris 1), 1080-<material> (that material, Debris 1: 1080-fragment,
+//   1080-gas-fire, ...), 1080memory (an effect with every kind of memory);
+//   all of them when none is named. The debris cases run 48 frames first,
+//   so the pieces fill the scene as on stage.
+// Or: vyx_bench_sections memory WIDTHxHEIGHT
+//   the GPU memory of one instance's render targets by family, at that
+//   output size, without debris and with each material at Debris 1.
 
 #include "effects/orvane/Qiro_Orvane.h"
+#include "fx/physics/DebrisMaterials.h"
 #include "host/GLContext.h"
 #include "host/TestSubject.h"
 #include "sdk/GLFunctions.h"
@@ -19,6 +25,7 @@
 #include "EmbeddedText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,22 +134,47 @@ private:
 };
 
 struct BenchCase {
-    const char* name;
+    std::string name;
     int width, height;
     float renderScaleIndex; // 0 "Auto", 3 "50%"
-    bool debris;
+    float material;         // the option's value: 0 "None", 1 "Auto", 2.. the rows
     bool memory;
-    const char* label;
+    std::string label;
 };
 
-const BenchCase kCases[] = {
-    {"720", 1280, 720, 0.0f, false, false, "Render_Scale Auto"},
-    {"1080", 1920, 1080, 0.0f, false, false, "Render_Scale Auto"},
-    {"4k", 3840, 2160, 0.0f, false, false, "Render_Scale Auto"},
-    {"4k50", 3840, 2160, 3.0f, false, false, "Render_Scale 50%"},
-    {"1080debris", 1920, 1080, 0.0f, true, false, "Material Auto, Debris 1"},
-    {"1080memory", 1920, 1080, 0.0f, false, true, "an effect with echo history, pre-pass and state"},
-};
+// "Gas Fire" as "gas-fire".
+std::string Slug(const char* name)
+{
+    std::string slug(name);
+    for (char& c : slug)
+        c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return slug;
+}
+
+std::vector<BenchCase> Cases()
+{
+    std::vector<BenchCase> cases = {
+        {"720", 1280, 720, 0.0f, 0.0f, false, "Render_Scale Auto"},
+        {"1080", 1920, 1080, 0.0f, 0.0f, false, "Render_Scale Auto"},
+        {"4k", 3840, 2160, 0.0f, 0.0f, false, "Render_Scale Auto"},
+        {"4k50", 3840, 2160, 3.0f, 0.0f, false, "Render_Scale 50%"},
+        {"1080debris", 1920, 1080, 0.0f, 1.0f, false, "Material Auto, Debris 1"},
+    };
+    for (int row = 0; row < vyx::kDebrisMaterialCount; ++row) {
+        const char* name = vyx::kDebrisMaterialNames[static_cast<size_t>(row)];
+        cases.push_back({"1080-" + Slug(name), 1920, 1080, 0.0f, static_cast<float>(row + 2), false,
+                         std::string("Material ") + name + ", Debris 1"});
+    }
+    cases.push_back({"1080memory", 1920, 1080, 0.0f, 0.0f, true, "an effect with echo history, pre-pass and state"});
+    return cases;
+}
+
+void PrintMemory(const FXBase::TargetBytes& bytes)
+{
+    auto mb = [](long long b) { return static_cast<double>(b) / (1024.0 * 1024.0); };
+    std::printf("  targets  fields %.1f MB, stabilisation %.1f MB, main %.1f MB, debris %.1f MB\n", mb(bytes.fields),
+                mb(bytes.stabilisation), mb(bytes.main), mb(bytes.debris));
+}
 
 template <class Effect>
 void Bench(const BenchCase& c, int frames)
@@ -155,8 +187,9 @@ void Bench(const BenchCase& c, int frames)
     }
     ffglqs::ParameterRegistry& params = effect.Parameters();
     params.SetValue(params.IndexOf("Render_Scale"), c.renderScaleIndex);
-    if (c.debris) {
-        params.SetValue(params.IndexOf("Material"), 1.0f); // "Auto"
+    const bool debris = c.material > 0.0f;
+    if (debris) {
+        params.SetValue(params.IndexOf("Material"), c.material);
         params.SetValue(params.IndexOf("Debris"), 1.0f);
     }
     if (c.memory)
@@ -182,7 +215,7 @@ void Bench(const BenchCase& c, int frames)
     std::vector<double> baseline;
     // The first frames create the targets, warm the driver up and, with
     // debris, let the pieces fill the scene.
-    const int warmUp = c.debris ? 10 : 2;
+    const int warmUp = debris ? 48 : 2;
     for (int i = 0; i < frames + warmUp; ++i) {
         subject.Show(i);
         effect.SetTime(i / 30.0);
@@ -207,8 +240,8 @@ void Bench(const BenchCase& c, int frames)
             times[k].insert(times[k].end(), sections[k].begin(), sections[k].end());
     }
     const double copyMs = Median(baseline);
-    std::printf("%dx%d, %s, %d frames, median ms (x copy baseline %.2f ms)\n", c.width, c.height, c.label, frames,
-                copyMs);
+    std::printf("%dx%d, %s, %d frames, median ms (x copy baseline %.2f ms)\n", c.width, c.height, c.label.c_str(),
+                frames, copyMs);
     auto row = [copyMs](const char* name, const std::vector<double>& values) {
         const double ms = Median(values);
         std::printf("  %-8s %9.2f ms  %6.2fx\n", name, ms, copyMs > 0 ? ms / copyMs : 0.0);
@@ -216,6 +249,7 @@ void Bench(const BenchCase& c, int frames)
     for (int k = 0; k < kSectionCount; ++k)
         row(kSections[k], times[k]);
     row("frame", whole);
+    PrintMemory(effect.TargetMemory());
 
     quad.Release();
     copy.Release();
@@ -227,9 +261,49 @@ void Bench(const BenchCase& c, int frames)
 
 } // namespace
 
+// The targets one instance holds at an output size, after a few frames
+// without debris and with each material.
+void ReportMemory(int width, int height)
+{
+    std::printf("%dx%d, render targets of one instance by family\n", width, height);
+    for (int material = 0; material <= vyx::kDebrisMaterialCount + 1; ++material) {
+        Qiro_Orvane effect;
+        const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
+        if (vyx::SetUpInstance(effect, viewport) != FF_SUCCESS) {
+            std::fprintf(stderr, "vyx_bench_sections: the effect failed to set up\n");
+            std::exit(1);
+        }
+        ffglqs::ParameterRegistry& params = effect.Parameters();
+        params.SetValue(params.IndexOf("Material"), static_cast<float>(material));
+        params.SetValue(params.IndexOf("Debris"), 1.0f);
+        const Output out = CreateOutput(width, height);
+        MovingSubject subject(width, height);
+        FFGLTextureStruct record{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
+                                 static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), subject.Texture()};
+        FFGLTextureStruct* records[1] = {&record};
+        const ProcessOpenGLStruct frame{1, records, out.framebuffer};
+        glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
+        glViewport(0, 0, width, height);
+        for (int i = 0; i < 3; ++i) {
+            subject.Show(i);
+            effect.SetTime(i / 30.0);
+            effect.ProcessOpenGL(frame);
+        }
+        const char* name = material == 0 ? "None" : material == 1 ? "Auto"
+                                                                    : vyx::kDebrisMaterialNames[static_cast<size_t>(material - 2)];
+        std::printf("Material %s\n", name);
+        PrintMemory(effect.TargetMemory());
+        effect.DeInitGL();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &out.framebuffer);
+        glDeleteTextures(1, &out.texture);
+    }
+}
+
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool memory = argc > 2 && std::string(argv[1]) == "memory";
+    const int frames = !memory && argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     vyx::host::GLContext context;
     std::string error;
     if (!context.Create(error)) {
@@ -241,8 +315,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vyx_bench_sections: GL function %s missing\n", missing.c_str());
         return 1;
     }
+    if (memory) {
+        int width = 0, height = 0;
+        if (std::sscanf(argv[2], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) {
+            std::fprintf(stderr, "vyx_bench_sections: memory takes a size such as 3840x2160\n");
+            return 1;
+        }
+        ReportMemory(width, height);
+        return 0;
+    }
     std::vector<std::string> wanted(argv + std::min(argc, 2), argv + argc);
-    for (const BenchCase& c : kCases) {
+    for (const BenchCase& c : Cases()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), c.name) == wanted.end())
             continue;
         if (c.memory)

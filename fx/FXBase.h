@@ -33,6 +33,19 @@ public:
                      int subjectPreset);
 
     int DefaultMaterial() const { return defaultMaterial; }
+
+    // The bytes of the render targets that exist now, by family: the
+    // analysis fields (mask field, motion, physics), the input's
+    // stabilisation and motion reveal, the main pass's own (scaled target,
+    // tiles, effect memory) and debris (effect capture, pieces, atlas,
+    // layers). For the benchmarks' reports.
+    struct TargetBytes {
+        long long fields = 0;
+        long long stabilisation = 0;
+        long long main = 0;
+        long long debris = 0;
+    };
+    TargetBytes TargetMemory() const;
     bool MotionRevealEnabled() const { return motionRevealEnabled; }
     bool MotionHistoryEnabled() const { return motionHistoryEnabled; }
     const std::string& PreSource() const { return preSource; }

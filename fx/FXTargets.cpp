@@ -253,3 +253,29 @@ float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const
     const float value = index >= 0 ? params.UsableValue(index) : 0.0f;
     return vyx::RenderScale(index >= 0, value, viewportWidth, viewportHeight);
 }
+
+FXBase::TargetBytes FXBase::TargetMemory() const
+{
+    auto sum = [](std::initializer_list<const ffglqs::RenderTarget*> targets) {
+        long long bytes = 0;
+        for (const ffglqs::RenderTarget* target : targets)
+            bytes += target->Bytes();
+        return bytes;
+    };
+    TargetBytes bytes;
+    bytes.fields = sum({&fieldTarget, &fieldBlurTarget, &inertiaSumsTarget}) + vyx::FlowTargetBytes(flowTargets);
+    for (int k = 0; k < 2; ++k)
+        bytes.fields += sum({&fieldStableTargets[k], &wideFieldTargets[k], &motionTargets[k], &physicsFieldTargets[k],
+                             &springTargets[k], &inertiaFieldTargets[k]});
+    bytes.stabilisation = sum({&inputStableTargets[0], &inputStableTargets[1], &inputStableTileTargets[0],
+                               &inputStableTileTargets[1], &revealTargets[0], &revealTargets[1]});
+    bytes.main = sum({&scaledTarget, &tileOccupancyTarget, &tileLiveTarget, &preTarget, &stateTargets[0],
+                      &stateTargets[1]});
+    for (const ffglqs::RenderTarget& target : historyTargets)
+        bytes.main += target.Bytes();
+    bytes.debris = sum({&captureTarget, &debrisAtlasTargets[0], &debrisAtlasTargets[1]}) +
+                   vyx::DebrisLayerBytes(debrisLayers);
+    for (const ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+        bytes.debris += pair[0].Bytes() + pair[1].Bytes();
+    return bytes;
+}

@@ -68,6 +68,22 @@ bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
     return true;
 }
 
+long long RenderTarget::Bytes() const
+{
+    if (texture == 0)
+        return 0;
+    long long texelBytes = 0;
+    switch (internalFormat) {
+    case GL_RGBA8: texelBytes = 4; break;
+    case GL_R16F: texelBytes = 2; break;
+    case GL_R32F: texelBytes = 4; break;
+    case GL_RGBA16F: texelBytes = 8; break;
+    case GL_RGBA32F: texelBytes = 16; break;
+    default: texelBytes = 16; break; // no format of ours is larger
+    }
+    return texelBytes * width * height;
+}
+
 void RenderTarget::Release()
 {
     if (framebuffer != 0)

@@ -22,6 +22,8 @@ public:
     GLenum Format() const { return internalFormat; }
     GLuint Framebuffer() const { return framebuffer; }
     GLuint Texture() const { return texture; }
+    // The texture's storage in bytes, as its format packs it; 0 when none.
+    long long Bytes() const;
 
     // A test's stand-in for a driver that runs out of memory: while set,
     // Create fails for every size and format the veto says yes to, as an

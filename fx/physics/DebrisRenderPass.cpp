@@ -124,6 +124,14 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
     layers.tiles.Release();
 }
 
+long long DebrisLayerBytes(const DebrisLayers& layers)
+{
+    long long bytes = layers.shadow.Bytes() + layers.tiles.Bytes();
+    for (const ffglqs::RenderTarget& target : layers.colours)
+        bytes += target.Bytes();
+    return bytes;
+}
+
 bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderPrograms& render)
 {
     const std::string tiledVertex(text::fx_tiled_vertex);

@@ -71,6 +71,7 @@ struct DebrisLayers {
 // Makes the layers of a set anew at a size (false leaves them released).
 bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height);
 void ReleaseDebrisLayers(DebrisLayers& layers);
+long long DebrisLayerBytes(const DebrisLayers& layers);
 
 struct DebrisPictureInputs {
     GLuint effect = 0;       // this frame's main-pass output (render size)

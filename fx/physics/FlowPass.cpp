@@ -87,6 +87,15 @@ void ReleaseFlowTargets(FlowTargets& targets)
     }
 }
 
+long long FlowTargetBytes(const FlowTargets& targets)
+{
+    long long bytes = 0;
+    for (int level = 0; level < kFlowLevels; ++level)
+        bytes += targets.signal[level][0].Bytes() + targets.signal[level][1].Bytes() + targets.terms[level].Bytes() +
+                 targets.flow[level].Bytes();
+    return bytes;
+}
+
 namespace {
 
 void DrawPyramid(const FlowPrograms& programs, const ffglqs::FullScreenQuad& quad, const FlowTargets& targets,

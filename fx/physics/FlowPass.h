@@ -58,6 +58,7 @@ struct FlowTargets {
 // (false leaves them released); leaves the viewport at a level's size.
 bool CreateFlowTargets(FlowTargets& targets, Size grid);
 void ReleaseFlowTargets(FlowTargets& targets);
+long long FlowTargetBytes(const FlowTargets& targets);
 
 struct FlowInputs {
     GLuint maskField = 0;    // the stabilised mask field
