@@ -35,6 +35,7 @@
     X(PFNGLBLENDCOLORPROC, glBlendColor) \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
     X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
+    X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
     X(PFNGLBUFFERDATAPROC, glBufferData) \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus) \
     X(PFNGLCLEARPROC, glClear) \
@@ -94,6 +95,7 @@
     X(PFNGLPROVOKINGVERTEXPROC, glProvokingVertex) \
     X(PFNGLREADPIXELSPROC, glReadPixels) \
     X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage) \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, glRenderbufferStorageMultisample) \
     X(PFNGLSAMPLECOVERAGEPROC, glSampleCoverage) \
     X(PFNGLSAMPLEMASKIPROC, glSampleMaski) \
     X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf) \

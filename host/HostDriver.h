@@ -90,6 +90,9 @@ public:
     // The output framebuffer gets a depth and stencil buffer of its own
     // from the next instantiation on (or at once, while instantiated).
     bool SetOutputDepthStencil(bool depthStencil);
+    // The output framebuffer is multisampled with `samples` (0: not) from
+    // the next instantiation on (or at once, while instantiated).
+    bool SetOutputSamples(int samples);
     const PluginLibrary& Library() const { return library_; }
     const PluginDescription& Description() const { return description_; }
     const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
@@ -147,6 +150,7 @@ private:
     bool strict_ = true;
     std::function<void()> hostState_;
     bool outputDepthStencil_ = false;
+    int outputSamples_ = 0;
     OutputTarget output_;
     InputTexture input_;
     CopyPass copyPass_;

@@ -88,7 +88,7 @@ CallReport HostDriver::Instantiate(int width, int height)
         report.hostError = "no OpenGL context is current";
     else if (width <= 0 || height <= 0)
         report.hostError = "bad output size " + std::to_string(width) + "x" + std::to_string(height);
-    else if (!output_.Create(width, height, outputDepthStencil_))
+    else if (!output_.Create(width, height, outputDepthStencil_, outputSamples_))
         report.hostError = "cannot create the host's " + std::to_string(width) + "x" + std::to_string(height)
             + " output framebuffer";
     if (!report.hostError.empty())
@@ -188,7 +188,7 @@ CallReport HostDriver::ResizeOutput(int width, int height)
         report.hostError = "no plugin instance: instantiate first";
     else if (!GLContext::AnyCurrent())
         report.hostError = "no OpenGL context is current";
-    else if (width <= 0 || height <= 0 || !output_.Create(width, height, outputDepthStencil_))
+    else if (width <= 0 || height <= 0 || !output_.Create(width, height, outputDepthStencil_, outputSamples_))
         report.hostError = "cannot create the host's " + std::to_string(width) + "x" + std::to_string(height)
             + " output framebuffer";
     if (!report.hostError.empty())
@@ -202,7 +202,15 @@ bool HostDriver::SetOutputDepthStencil(bool depthStencil)
     outputDepthStencil_ = depthStencil;
     if (instance_ == nullptr || !GLContext::AnyCurrent())
         return true;
-    return output_.Create(output_.Width(), output_.Height(), depthStencil);
+    return output_.Create(output_.Width(), output_.Height(), depthStencil, outputSamples_);
+}
+
+bool HostDriver::SetOutputSamples(int samples)
+{
+    outputSamples_ = samples;
+    if (instance_ == nullptr || !GLContext::AnyCurrent())
+        return true;
+    return output_.Create(output_.Width(), output_.Height(), outputDepthStencil_, samples);
 }
 
 CallReport HostDriver::Deinstantiate()

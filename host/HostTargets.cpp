@@ -5,31 +5,41 @@
 
 namespace vyx::host {
 
-bool OutputTarget::Create(int width, int height, bool depthStencil)
+bool OutputTarget::Create(int width, int height, bool depthStencil, int samples)
 {
-    if (framebuffer_ != 0 && width == width_ && height == height_ && depthStencil == HasDepthStencil())
+    samples = std::max(samples, 0);
+    if (framebuffer_ != 0 && width == width_ && height == height_ && depthStencil == HasDepthStencil() &&
+        samples == samples_)
         return true;
     Release();
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &colour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    } else {
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    }
     if (depthStencil) {
         glGenRenderbuffers(1, &depthStencil_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
     }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     width_ = width;
     height_ = height;
+    samples_ = samples;
     if (!complete)
         Release();
     return complete;
@@ -41,13 +51,17 @@ void OutputTarget::Release()
         glDeleteFramebuffers(1, &framebuffer_);
     if (texture_ != 0)
         glDeleteTextures(1, &texture_);
+    if (colour_ != 0)
+        glDeleteRenderbuffers(1, &colour_);
     if (depthStencil_ != 0)
         glDeleteRenderbuffers(1, &depthStencil_);
     framebuffer_ = 0;
     texture_ = 0;
+    colour_ = 0;
     depthStencil_ = 0;
     width_ = 0;
     height_ = 0;
+    samples_ = 0;
 }
 
 void OutputTarget::Clear(const float rgba[4])
@@ -61,13 +75,32 @@ void OutputTarget::Clear(const float rgba[4])
 void OutputTarget::Read(Image& image) const
 {
     image = Image(width_, height_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    GLuint resolved = 0;
+    GLuint resolvedColour = 0;
+    if (samples_ > 0) {
+        // Samples cannot be read; their average, one per pixel, can.
+        glGenRenderbuffers(1, &resolvedColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolvedColour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &resolved);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolvedColour);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, samples_ > 0 ? resolved : framebuffer_);
     // A plugin may have changed the pixel-store state; the read needs tight rows.
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    if (resolved != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &resolved);
+        glDeleteRenderbuffers(1, &resolvedColour);
+    }
 }
 
 void InputTexture::Release()

@@ -12,14 +12,17 @@ namespace vyx::host {
 
 // An RGBA8 texture behind a framebuffer object, at the output size; with
 // `depthStencil`, a depth and stencil buffer of the host's own as well, as a
-// 3D host's framebuffer has.
+// 3D host's framebuffer has. With `samples` above 0 the colour (and depth
+// and stencil) are multisampled renderbuffers instead, as a host that
+// smooths its own edges draws into; Read resolves them.
 class OutputTarget {
 public:
-    bool Create(int width, int height, bool depthStencil = false);
+    bool Create(int width, int height, bool depthStencil = false, int samples = 0);
     void Release();
 
     GLuint Framebuffer() const { return framebuffer_; }
     bool HasDepthStencil() const { return depthStencil_ != 0; }
+    int Samples() const { return samples_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Fills the target with one premultiplied colour.
@@ -31,6 +34,8 @@ private:
     GLuint framebuffer_ = 0;
     GLuint texture_ = 0;
     GLuint depthStencil_ = 0; // renderbuffer
+    GLuint colour_ = 0;       // multisampled renderbuffer, instead of the texture
+    int samples_ = 0;
     int width_ = 0;
     int height_ = 0;
 };

@@ -215,10 +215,13 @@ void HostProgramAndArrays()
     glBindBuffer(GL_UNIFORM_BUFFER, gObjects.smallBuffer);
 }
 
+void NothingElse() {}
+
 struct Slip {
     const char* name;
     void (*apply)();
     bool depthStencil; // the host's framebuffer has depth and stencil
+    int samples = 0;   // the host's framebuffer is multisampled
 };
 
 const Slip kSlips[] = {
@@ -234,6 +237,8 @@ const Slip kSlips[] = {
     {"DepthTestAgainstNearPlane", DepthTestAgainstNearPlane, true},
     {"StencilThatNeverPasses", StencilThatNeverPasses, true},
     {"SampleCoverage", SampleCoverage, false},
+    {"MultisampledOutput", NothingElse, true, 4},
+    {"SampleCoverageOnMultisampledOutput", SampleCoverage, false, 4},
     {"SrgbWritesWithoutDither", SrgbWritesWithoutDither, false},
     {"SamplerOnEveryUnit", SamplerOnEveryUnit, false},
     {"TexturesOnEveryUnit", TexturesOnEveryUnit, false},
@@ -282,12 +287,13 @@ std::vector<Call> Steady(int frames)
 // Draws `calls` on a new instance under `hostState` and returns the
 // pictures; every call must succeed and (strict) hand the state back.
 std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, void (*hostState)() = nullptr,
-                          bool depthStencil = false)
+                          bool depthStencil = false, int samples = 0)
 {
     HostDriver host;
     std::string error;
     EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
     host.SetOutputDepthStencil(depthStencil);
+    host.SetOutputSamples(samples);
     if (hostState)
         host.SetHostState(hostState);
     const CallReport instantiated = host.Instantiate(kWidth, kHeight);
@@ -316,8 +322,9 @@ std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, void
     return pictures;
 }
 
-// Byte for byte, with a count of the bytes that differ when they do.
-void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Image>& expected)
+// Byte for byte (or within `tolerance` levels), with a count of the bytes
+// that differ when they do.
+void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Image>& expected, int tolerance = 0)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t k = 0; k < actual.size(); ++k) {
@@ -326,7 +333,7 @@ void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Imag
         int largest = 0;
         for (std::size_t i = 0; i < actual[k].rgba.size(); ++i) {
             const int d = std::abs(actual[k].rgba[i] - expected[k].rgba[i]);
-            differing += d > 0 ? 1 : 0;
+            differing += d > tolerance ? 1 : 0;
             largest = std::max(largest, d);
         }
         EXPECT_EQ(differing, 0) << "picture " << k << ": " << differing << " bytes differ, by up to " << largest;
@@ -384,7 +391,11 @@ TEST_P(HostStateTest, DrawsTheCleanPictureAndHandsTheStateBack)
     const Look& look = *GetParam().look;
     const std::vector<Image> clean = Render(look, Steady(kFrames));
     const Slip& slip = *GetParam().slip;
-    ExpectSamePictures(Render(look, Steady(kFrames), slip.apply, slip.depthStencil), clean);
+    // A multisampled output averages, along the diagonal of each quad, the
+    // samples its two triangles wrote, each triangle's values rounded its
+    // own way: a level now and then.
+    ExpectSamePictures(Render(look, Steady(kFrames), slip.apply, slip.depthStencil, slip.samples), clean,
+                       slip.samples > 0 ? 1 : 0);
 }
 
 std::vector<SlipCase> AllSlipCases()
