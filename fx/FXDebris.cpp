@@ -39,6 +39,10 @@ void FXBase::RunDebrisSection(const FrameState& state)
     if (EnsureDebrisLayers(set, state.materialRow, width, height)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
         RestoreViewport(state);
+        // A blit writes into any colour framebuffer a host binds, multisampled
+        // or not; it does not scale as the linear filter does.
+        if (captureWidth == width && captureHeight == height)
+            picture.effectFramebuffer = captureTarget.Framebuffer();
         vyx::DrawDebrisCompose(debrisRenderPrograms, Quad(), debrisLayers, state.viewport[0], state.viewport[1],
                                picture);
         return;

@@ -163,6 +163,8 @@ typedef std::uint64_t GLuint64;
                                      GLuint texture, GLint level))                                 \
     X(GLenum, glCheckFramebufferStatus, (GLenum target))                                           \
     X(void, glDrawBuffers, (GLsizei n, const GLenum* bufs))                                        \
+    X(void, glBlitFramebuffer, (GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0,    \
+                                GLint dstY0, GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter)) \
     X(GLuint, glCreateShader, (GLenum type))                                                       \
     X(void, glShaderSource, (GLuint shader, GLsizei count, const GLchar* const* string,            \
                              const GLint* length))                                                 \

@@ -46,6 +46,36 @@ private:
     GLuint previousRead = 0;
 };
 
+// Binds a framebuffer for reading only, as a blit's source; restores the
+// read binding found, from the call's record inside a plugin call.
+class ScopedReadFBOBinding {
+public:
+    explicit ScopedReadFBOBinding(GLuint framebuffer) : call(HostGLState::Active())
+    {
+        if (call) {
+            previousRead = call->boundRead;
+            call->boundRead = framebuffer;
+        } else {
+            GLint read = 0;
+            vyxgl::glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+            previousRead = static_cast<GLuint>(read);
+        }
+        vyxgl::glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    }
+    ~ScopedReadFBOBinding()
+    {
+        vyxgl::glBindFramebuffer(GL_READ_FRAMEBUFFER, previousRead);
+        if (call)
+            call->boundRead = previousRead;
+    }
+    ScopedReadFBOBinding(const ScopedReadFBOBinding&) = delete;
+    ScopedReadFBOBinding& operator=(const ScopedReadFBOBinding&) = delete;
+
+private:
+    HostGLState* call;
+    GLuint previousRead = 0;
+};
+
 // Binds a program; no program is bound when the scope ends, which is the
 // state the host expects back.
 class ScopedShaderBinding {

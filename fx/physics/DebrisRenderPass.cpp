@@ -262,6 +262,13 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
     const Size size{layers.Width(), layers.Height()};
     const TileGrid grid = TileGridFor(size);
     constexpr int kTilesUnit = 6;
+    // Where the effect is copied as it is, a blit is a plain copy of its
+    // bytes; a draw would filter every pixel. The pieces' tiles go over it.
+    if (inputs.effectFramebuffer != 0) {
+        ffglqs::ScopedReadFBOBinding read(inputs.effectFramebuffer);
+        glBlitFramebuffer(0, 0, size.width, size.height, originX, originY, originX + size.width,
+                          originY + size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     // The colour layers first, then the glows, then the shadow; the tiles.
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
     ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
@@ -286,6 +293,8 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         SetTileUniforms(program, grid, size, kTilesUnit, true);
         quad.DrawInstanced(grid.Count());
     }
+    if (inputs.effectFramebuffer != 0)
+        return;
     ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
     programs.copy.SetSampler("fxTex", 0);
     programs.copy.SetVec2("maxUV", 1.0f, 1.0f);

@@ -75,6 +75,9 @@ long long DebrisLayerBytes(const DebrisLayers& layers);
 
 struct DebrisPictureInputs {
     GLuint effect = 0;       // this frame's main-pass output (render size)
+    // The framebuffer around `effect` when the compose pass may copy the
+    // effect to the output with a blit (it has the output's size), else 0.
+    GLuint effectFramebuffer = 0;
     GLuint state[4] = {};    // the new S0..S3
     GLuint previousAtlas = 0;
     GLuint atlas = 0;        // the new atlas, for the render pass
@@ -106,7 +109,9 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
 // Both draw into the framebuffer bound now, over the viewport set now,
 // whose lower left is (`originX`, `originY`) and size the layers' (or
 // `outputWidth` x `outputHeight`); their output replaces what was there.
-// They leave no program bound, their units empty and unit 0 active.
+// They leave no program bound, their units empty and unit 0 active. The
+// compose pass copies the effect to the tiles no piece touches, with one
+// blit of the whole effect first where the inputs allow it.
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs);
 // The one-pass form: the same picture without layers.
