@@ -57,12 +57,20 @@ Placement placePiece( vec4 s0, vec4 s2, vec4 s3, float aspect, float lastDt, flo
 	return p;
 }
 
-// The soft contact shadow of a piece near the floor, at P.
-float floorShadowOf( vec2 P, Placement p, float height, float life )
+// How dark a piece's floor shadow is under its centre, `height` above the
+// floor: it fades as the piece rises, and a piece at its last breath casts
+// none.
+float floorShadowStrength( float height, float life )
 {
-	vec2 sp = vec2( P.x - p.centre.x, ( P.y - 0.03 ) * 5.0 );
-	return exp( -dot( sp, sp ) / max( 2.0 * p.size * p.size, 1e-6 ) ) * exp( -12.0 * max( height, 0.0 ) ) *
-	       step( 0.001, life ) * 0.5;
+	return exp( -12.0 * max( height, 0.0 ) ) * step( 0.001, life ) * 0.5;
+}
+
+// The soft contact shadow at P of a piece whose centre is at `centreX`, of
+// `size` and `strength` (floorShadowStrength).
+float floorShadowOf( vec2 P, float centreX, float size, float strength )
+{
+	vec2 sp = vec2( P.x - centreX, ( P.y - 0.03 ) * 5.0 );
+	return exp( -dot( sp, sp ) / max( 2.0 * size * size, 1e-6 ) ) * strength;
 }
 
 // The rectangle a piece can draw in, in aspect space: from its centre

@@ -31,7 +31,7 @@ layout( location = 0 ) out vec4 glowBackOut;
 layout( location = 1 ) out vec4 glowFrontOut;
 #endif
 #elif DEBRIS_PASS == 2
-flat in int piece;
+flat in vec3 shadowData; // the piece's centre x, size and shadow strength, from debris_sprite.glsl
 out vec4 shadowOut;
 #elif DEBRIS_PASS == 3
 in vec2 i_uv; // drawn per tile with the main programs' tiled vertex shader
@@ -79,7 +79,8 @@ float shadowOf( int i, vec2 P )
 	Placement p = placePiece( s0, texelFetch( s2Tex, ivec2( i, 0 ), 0 ), texelFetch( s3Tex, ivec2( i, 0 ), 0 ),
 	                          aspect, lastDt, mStretch, mExpand, mFlutA, mFlutW );
 	float height = s0.y - 0.03;
-	return height < 0.2 && P.y < 0.08 ? floorShadowOf( P, p, height, life ) : 0.0;
+	return height < 0.2 && P.y < 0.08 ? floorShadowOf( P, p.centre.x, p.size, floorShadowStrength( height, life ) )
+	                                  : 0.0;
 }
 
 // Piece pc at a pixel: its colour behind or in front of the subject and its
@@ -285,7 +286,8 @@ void main()
 {
 	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
 #if DEBRIS_PASS == 2
-	shadowOut = vec4( shadowOf( piece, vec2( gl_FragCoord.x / viewSize.x * aspect, gl_FragCoord.y / viewSize.y ) ) );
+	vec2 P = vec2( gl_FragCoord.x / viewSize.x * aspect, gl_FragCoord.y / viewSize.y );
+	shadowOut = vec4( P.y < 0.08 ? floorShadowOf( P, shadowData.x, shadowData.y, shadowData.z ) : 0.0 );
 #elif DEBRIS_PASS == 1
 	addPiece( unpackPiece( pieceData ), pixelAt( gl_FragCoord.xy / viewSize ), layers );
 #if DEBRIS_SOLID

@@ -226,6 +226,35 @@ Scene WidePieceScene()
     return scene;
 }
 
+// Sixteen large pieces over a 320 x 192 output, so each shape's edge and
+// its melting blob span many pixels: young, mid-life, melting and at their
+// last breath, face-on and turned towards edge-on, at rest and fast enough
+// for a long shutter, at the performer's depth and in front of it. A
+// sprite's quad that cut anything of a piece above the visible floor would
+// show here as missing pixels.
+Scene CloseUpScene()
+{
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 192;
+    Scene scene(kPieces, Dead());
+    const float lives[] = {1.0f, 0.75f, 0.45f, 0.3f, 0.18f, 0.08f, 0.6f, 0.38f};
+    for (int i = 0; i < 16; ++i) {
+        const float px = 40.0f + 80.0f * static_cast<float>(i % 4);
+        const float py = 32.0f + 42.0f * static_cast<float>(i / 4);
+        Piece piece = At(px, py, kWidth, kHeight, i % 3 == 0 ? 0.2f : 0.14f, i % 5 == 2 ? -0.4f : 0.0f,
+                         lives[i % 8]);
+        if (i % 4 == 3) { // fast, along a diagonal
+            piece.s0.b = 0.9f;
+            piece.s0.a = -0.7f;
+        }
+        piece.s1.b = 0.7f * static_cast<float>(i);  // angle
+        piece.s2.g = 13.1f * static_cast<float>(i); // phase
+        piece.s3.b = i % 2 == 0 ? 0.0f : 1.25f;    // tilt: face-on, or nearly edge-on
+        scene[static_cast<size_t>(6 * i)] = piece;
+    }
+    return scene;
+}
+
 // Where a piece shows, in aspect space, worked out as the render pass must:
 // perspective about the frame centre, the reach over stretch, growth,
 // flutter (in perspective) and one frame of motion.
@@ -528,6 +557,7 @@ const SceneCase kSceneCases[] = {
     {"fluttering_far_behind", FlutteringFarBehind, Transparent, 200, 120, 200, 120, 0},
     {"growing_top_left", GrowingTopLeft, Transparent, 200, 120, 200, 120, 0},
     {"on_the_floor", OnTheFloor, Transparent, 200, 120, 200, 120, 40},
+    {"close_ups", CloseUpScene, Stage, 320, 192, 320, 192, 2000},
 };
 
 struct SpriteCase {
