@@ -236,14 +236,16 @@ bool FXBase::CreateInputStableTargets(vyx::Size size)
 // viewport's size): a material of the other set only relabels them.
 bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight)
 {
+    const int scale = vyx::DebrisLayerScale(set, viewportHeight);
     if (debrisLayers.Exists() && vyx::DebrisLayerCount(debrisLayers.set) == vyx::DebrisLayerCount(set) &&
-        debrisLayers.Width() == viewportWidth && debrisLayers.Height() == viewportHeight) {
+        debrisLayers.scale == scale && debrisLayers.Width() == viewportWidth &&
+        debrisLayers.Height() == viewportHeight) {
         debrisLayers.set = set;
         return true;
     }
     const vyx::CreationKey key{viewportWidth, viewportHeight, materialRow};
     return retries.layers.Try(key, ClockSeconds(),
-                              [&] { return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight); });
+                              [&] { return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight, scale); });
 }
 
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const

@@ -54,6 +54,12 @@ int DebrisLayerCount(DebrisLayerSet set)
     return set == DebrisLayerSet::Both ? 4 : 2;
 }
 
+int DebrisLayerScale(DebrisLayerSet set, int outputHeight)
+{
+    constexpr int kGasRows = 270;
+    return set == DebrisLayerSet::Both ? std::max(outputHeight / kGasRows, 1) : 1;
+}
+
 int DebrisShadowRows(int height)
 {
     return std::min(std::max(height, 1), static_cast<int>(std::ceil(0.08 * height)) + 1);
@@ -97,28 +103,44 @@ std::string DebrisSpriteVertexSource(int shape, bool shadows)
     return source;
 }
 
-bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height)
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale)
 {
     ReleaseDebrisLayers(layers);
     layers.set = set;
+    layers.scale = std::max(scale, 1);
     const int count = DebrisLayerCount(set);
     const TileGrid grid = TileGridFor({width, height});
-    bool made = layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
+    const int colourWidth = (width + layers.scale - 1) / layers.scale;
+    const int colourHeight = (height + layers.scale - 1) / layers.scale;
+    bool made = width > 0 && height > 0 && layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
                 layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8);
     for (int k = 0; made && k < count; ++k)
-        made = layers.colours[k].Create(width, height, GL_RGBA16F);
+        made = layers.colours[k].Create(colourWidth, colourHeight, GL_RGBA16F);
     made = made && (count == 4 ? layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
                                                             &layers.colours[3]})
                                : layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]}));
-    if (!made)
+    if (set == DebrisLayerSet::Both)
+        made = made && layers.resolved[0].Create(colourWidth, colourHeight, GL_RGBA16F) &&
+               layers.resolved[1].Create(colourWidth, colourHeight, GL_RGBA16F) &&
+               layers.resolvedFramebuffer.Create({&layers.resolved[0], &layers.resolved[1]});
+    if (!made) {
         ReleaseDebrisLayers(layers);
-    return made;
+        return false;
+    }
+    layers.width = width;
+    layers.height = height;
+    return true;
 }
 
 void ReleaseDebrisLayers(DebrisLayers& layers)
 {
+    layers.width = 0;
+    layers.height = 0;
     layers.framebuffer.Release();
+    layers.resolvedFramebuffer.Release();
     for (ffglqs::RenderTarget& target : layers.colours)
+        target.Release();
+    for (ffglqs::RenderTarget& target : layers.resolved)
         target.Release();
     layers.shadow.Release();
     layers.tiles.Release();
@@ -128,6 +150,8 @@ long long DebrisLayerBytes(const DebrisLayers& layers)
 {
     long long bytes = layers.shadow.Bytes() + layers.tiles.Bytes();
     for (const ffglqs::RenderTarget& target : layers.colours)
+        bytes += target.Bytes();
+    for (const ffglqs::RenderTarget& target : layers.resolved)
         bytes += target.Bytes();
     return bytes;
 }
@@ -146,7 +170,7 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
            render.markSprites.Compile(sprites, mark) && render.markShadows.Compile(shadows, mark) &&
            render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
            render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
-           render.compose[2].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Both)) &&
+           CompileFixedPass(render.resolve, text::fx_physics_debris_resolve) &&
            render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
 }
@@ -169,6 +193,7 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
     render.markSprites.Release();
     render.markShadows.Release();
     render.copy.Release();
+    render.resolve.Release();
     for (ffglqs::ShaderProgram& program : render.compose)
         program.Release();
 }
@@ -190,7 +215,7 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 namespace {
 
 // The uniforms every piece pass reads, for the program bound now.
-void SetPieceUniforms(const ffglqs::ShaderProgram& program, int width, int height, const DebrisPictureInputs& inputs,
+void SetPieceUniforms(const ffglqs::ShaderProgram& program, float width, float height, const DebrisPictureInputs& inputs,
                       float clipX = 1.0f, float clipY = 1.0f, float marginPixels = 1.0f)
 {
     program.SetInt("shape", DebrisShapeVariant(inputs.material));
@@ -199,21 +224,18 @@ void SetPieceUniforms(const ffglqs::ShaderProgram& program, int width, int heigh
     const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
     for (int unit = 0; unit < 6; ++unit)
         program.SetSampler(samplers[unit], unit);
-    program.SetVec2("viewSize", static_cast<float>(width), static_cast<float>(height));
+    program.SetVec2("viewSize", width, height);
     program.SetFloat("aspect", inputs.aspect);
     program.SetFloat("lastDt", inputs.lastDt);
     program.SetFloat("ptime", inputs.particleClock);
     SetMaterial(program, inputs.material);
 }
 
-} // namespace
-
-void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      const DebrisLayers& layers, const DebrisPictureInputs& inputs)
+// The sprites, the shadows and the tiles' marks, blended.
+void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
+                const DebrisPictureInputs& inputs)
 {
     const int shape = DebrisShapeVariant(inputs.material);
-    if (!layers.Exists() || DebrisLayersOf(shape) != layers.set)
-        return;
     const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const std::initializer_list<GLuint> textures = {inputs.effect,   inputs.atlas,    inputs.state[0],
                                                     inputs.state[1], inputs.state[2], inputs.state[3]};
@@ -221,12 +243,21 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     // the instances of one draw; the glows come with alpha 0, so "over"
     // adds them.
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const float width = static_cast<float>(layers.Width());
+    const float height = static_cast<float>(layers.Height());
     {
+        // Smaller layers hold the output's pixels `scale` by `scale`, the
+        // last row and column reaching past its edge: each texel's centre
+        // is that of its block.
         const ffglqs::ShaderProgram& sprite = programs.sprite[shape];
-        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), layers.Width(), layers.Height(), textures);
+        const int colourWidth = layers.colours[0].Width();
+        const int colourHeight = layers.colours[0].Height();
+        const float scale = static_cast<float>(layers.scale);
+        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight, textures);
         for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
             glClearBufferfv(GL_COLOR, layer, zero);
-        SetPieceUniforms(sprite, layers.Width(), layers.Height(), inputs);
+        SetPieceUniforms(sprite, width / scale, height / scale, inputs, width / (scale * colourWidth),
+                         height / (scale * colourHeight));
         quad.DrawInstanced(kDebrisPieces);
     }
     // The floor shadows, each the deepest there.
@@ -234,8 +265,8 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     {
         FixedPassDraw draw(programs.shadow, layers.shadow, textures);
         glClearBufferfv(GL_COLOR, 0, zero);
-        SetPieceUniforms(programs.shadow, layers.Width(), layers.Height(), inputs, 1.0f,
-                         static_cast<float>(layers.Height()) / static_cast<float>(layers.shadow.Height()));
+        SetPieceUniforms(programs.shadow, width, height, inputs, 1.0f,
+                         height / static_cast<float>(layers.shadow.Height()));
         quad.DrawInstanced(kDebrisPieces);
     }
     // The tiles the sprites and the shadows touch: their quads widened by
@@ -246,19 +277,40 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     const float widen = 0.71f * static_cast<float>(kTilePixels);
     FixedPassDraw draw(programs.markSprites, layers.tiles, textures);
     glClearBufferfv(GL_COLOR, 0, zero);
-    SetPieceUniforms(programs.markSprites, layers.Width(), layers.Height(), inputs, clipX, clipY, widen);
+    SetPieceUniforms(programs.markSprites, width, height, inputs, clipX, clipY, widen);
     quad.DrawInstanced(kDebrisPieces);
     glUseProgram(programs.markShadows.Handle());
-    SetPieceUniforms(programs.markShadows, layers.Width(), layers.Height(), inputs, clipX, clipY, widen);
+    SetPieceUniforms(programs.markShadows, width, height, inputs, clipX, clipY, widen);
     quad.DrawInstanced(kDebrisPieces);
+}
+
+} // namespace
+
+void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const DebrisLayers& layers, const DebrisPictureInputs& inputs)
+{
+    if (!layers.Exists() || DebrisLayersOf(DebrisShapeVariant(inputs.material)) != layers.set)
+        return;
+    DrawPieces(programs, quad, layers, inputs);
+    if (layers.set != DebrisLayerSet::Both)
+        return;
+    const ffglqs::RenderTarget* const colours = layers.colours;
+    FixedPassDraw draw(programs.resolve, layers.resolvedFramebuffer.Framebuffer(), layers.resolved[0].Width(),
+                       layers.resolved[0].Height(),
+                       {colours[0].Texture(), colours[1].Texture(), colours[2].Texture(), colours[3].Texture()});
+    const char* samplers[] = {"backTex", "frontTex", "glowBackTex", "glowFrontTex"};
+    for (int unit = 0; unit < 4; ++unit)
+        programs.resolve.SetSampler(samplers[unit], unit);
+    quad.Draw();
 }
 
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs)
 {
-    const ffglqs::ShaderProgram& program = programs.compose[static_cast<int>(layers.set)];
+    // Resolved, a Both set is composed as a Solid one.
+    const bool resolved = layers.set == DebrisLayerSet::Both;
     const bool solid = layers.set != DebrisLayerSet::Glowing;
-    const bool both = layers.set == DebrisLayerSet::Both;
+    const ffglqs::ShaderProgram& program = programs.compose[solid ? 0 : 1];
     const Size size{layers.Width(), layers.Height()};
     const TileGrid grid = TileGridFor(size);
     constexpr int kTilesUnit = 6;
@@ -269,12 +321,11 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         glBlitFramebuffer(0, 0, size.width, size.height, originX, originY, originX + size.width,
                           originY + size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    // The colour layers first, then the glows, then the shadow; the tiles.
+    // The colour layers (or the glows), then the shadow; the tiles.
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
-    ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
-    ffglqs::ScopedUnitTextureBinding unit2(2, layers.colours[1].Texture());
-    ffglqs::ScopedUnitTextureBinding unit3(3, both ? layers.colours[2].Texture() : 0);
-    ffglqs::ScopedUnitTextureBinding unit4(4, both ? layers.colours[3].Texture() : 0);
+    const ffglqs::RenderTarget* const read = resolved ? layers.resolved : layers.colours;
+    ffglqs::ScopedUnitTextureBinding unit1(1, read[0].Texture());
+    ffglqs::ScopedUnitTextureBinding unit2(2, read[1].Texture());
     ffglqs::ScopedUnitTextureBinding unit5(5, layers.shadow.Texture());
     ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
     {
@@ -282,12 +333,11 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         program.SetSampler("fxTex", 0);
         program.SetSampler(solid ? "backTex" : "glowBackTex", 1);
         program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
-        if (both) {
-            program.SetSampler("glowBackTex", 3);
-            program.SetSampler("glowFrontTex", 4);
-        }
         program.SetSampler("shadowTex", 5);
         program.SetInt("shadowRows", layers.shadow.Height());
+        program.SetInt("layerScale", layers.scale);
+        program.SetVec2("layerTexel", 1.0f / static_cast<float>(layers.scale * layers.colours[0].Width()),
+                        1.0f / static_cast<float>(layers.scale * layers.colours[0].Height()));
         program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
         program.SetVec2("maxUV", 1.0f, 1.0f);
         SetTileUniforms(program, grid, size, kTilesUnit, true);
@@ -312,7 +362,7 @@ void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullSc
     ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
     ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
     ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
-    SetPieceUniforms(program, outputWidth, outputHeight, inputs);
+    SetPieceUniforms(program, static_cast<float>(outputWidth), static_cast<float>(outputHeight), inputs);
     program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
     quad.Draw();
 }

@@ -33,6 +33,14 @@ std::string DebrisRenderSource(int shape, DebrisPass pass);
 enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2 };
 DebrisLayerSet DebrisLayersOf(int shape);
 int DebrisLayerCount(DebrisLayerSet set);
+// How many times smaller each way than an output `outputHeight` pixels high
+// a set's colour layers are drawn. Gas, soft puffs all through, holds no
+// detail that layers of about 270 rows lose, whatever the output's size;
+// its four layers would be the largest targets and its overlapping puffs
+// the most pixels drawn. The compose pass filters them up.
+int DebrisLayerScale(DebrisLayerSet set, int outputHeight);
+// The compose pass's text for the Solid or Glowing layers; a Both set is
+// resolved into a Solid one first.
 std::string DebrisComposeSource(DebrisLayerSet set);
 // The shadow layer's rows for an output `height` pixels high: every row
 // whose centre lies below 0.08 of the height, where floor shadows fall.
@@ -45,31 +53,41 @@ struct DebrisRenderPrograms {
     ffglqs::ShaderProgram shadow;
     ffglqs::ShaderProgram markSprites; // which tiles a piece or a shadow touches
     ffglqs::ShaderProgram markShadows;
-    ffglqs::ShaderProgram compose[3]; // by DebrisLayerSet, on those tiles
+    ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before the compose
+    ffglqs::ShaderProgram compose[2]; // by DebrisLayerSet (gas as Solid, once resolved), on those tiles
     ffglqs::ShaderProgram copy;       // the effect alone, on the others
     // The one-pass form, for when the layers cannot be made; a shape whose
     // form did not compile has none (see CompilePlainDebrisPrograms).
     ffglqs::ShaderProgram plain[kDebrisShapes];
 };
 
-// The layers the sprites draw into, half float at the output's size, as
-// many as the shape's set needs (behind, in front; then the glows), the
-// shadow layer, which covers only the rows where floor shadows fall, and
-// one texel per tile of the output saying whether anything was drawn there.
+// The layers the sprites draw into for an output of a size: half float, as
+// many as the shape's set needs (behind, in front; then the glows), at the
+// output's size or `scale` times smaller each way (rounded up), and for a
+// Both set two more of that size that hold them resolved; the shadow
+// layer, which covers only the rows where floor shadows fall, at the
+// output's width; and one texel per tile of the output saying whether
+// anything was drawn there.
 struct DebrisLayers {
     DebrisLayerSet set = DebrisLayerSet::Solid;
     ffglqs::RenderTarget colours[4];
     ffglqs::MultiTargetFramebuffer framebuffer;
+    ffglqs::RenderTarget resolved[2]; // behind and in front, each glow under its colours
+    ffglqs::MultiTargetFramebuffer resolvedFramebuffer;
     ffglqs::RenderTarget shadow;
     ffglqs::RenderTarget tiles;
+    int width = 0; // the output's size
+    int height = 0;
+    int scale = 1;
 
     bool Exists() const { return framebuffer.Exists() && shadow.Exists() && tiles.Exists(); }
-    int Width() const { return framebuffer.Width(); }
-    int Height() const { return framebuffer.Height(); }
+    int Width() const { return width; }
+    int Height() const { return height; }
 };
 
-// Makes the layers of a set anew at a size (false leaves them released).
-bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height);
+// Makes the layers of a set anew for an output's size, the colour layers
+// `scale` times smaller (false leaves them released).
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale);
 void ReleaseDebrisLayers(DebrisLayers& layers);
 long long DebrisLayerBytes(const DebrisLayers& layers);
 
@@ -102,7 +120,7 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 // Clears the layers and draws every living piece's sprite and floor shadow
 // into them, in the pieces' order, with the sprite program of the inputs'
 // shape, whose set the layers must have, and marks the tiles they touch;
-// the blending state is as found after.
+// a Both set is then resolved. The blending state is as found after.
 void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                       const DebrisLayers& layers, const DebrisPictureInputs& inputs);
 

@@ -13,7 +13,8 @@
 //   3 the layers over and under the effect into the host's framebuffer
 //     over its viewport, on the tiles a piece or a shadow touches; the
 //     effect is sampled with linear filtering across it, which also does
-//     the upscale of a reduced render scale;
+//     the upscale of a reduced render scale, and so are colour layers
+//     drawn smaller than the output;
 //   0 the same picture in one pass, every pixel visiting all 96 pieces:
 //     the form that needs no layers, used when they cannot be made.
 #if DEBRIS_PASS == 1
@@ -48,6 +49,8 @@ uniform sampler2D glowBackTex;
 uniform sampler2D glowFrontTex;
 uniform sampler2D shadowTex;
 uniform int shadowRows;          // the shadow layer's height
+uniform int layerScale;          // the colour layers are this many times smaller than the output
+uniform vec2 layerTexel;         // 1 / ( layerScale * the colour layers' size )
 uniform vec2 viewSize;      // output size in pixels
 uniform vec2 viewOrigin;    // the output's lower left in window pixels
 
@@ -282,6 +285,17 @@ vec4 compose( vec4 f, Layers layers )
 	return vec4( clamp( o.rgb, 0.0, o.a ), o.a );
 }
 
+#if DEBRIS_PASS == 3
+// A colour layer at an output pixel: its own texel, or filtered up from
+// smaller layers, whose texels sit at the centres of layerScale-wide blocks.
+vec4 layerAt( sampler2D layer, ivec2 pixel )
+{
+	if( layerScale == 1 )
+		return texelFetch( layer, pixel, 0 );
+	return texture( layer, ( vec2( pixel ) + 0.5 ) * layerTexel );
+}
+#endif
+
 void main()
 {
 	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
@@ -301,12 +315,12 @@ void main()
 #elif DEBRIS_PASS == 3
 	ivec2 pixel = ivec2( gl_FragCoord.xy - viewOrigin );
 #if DEBRIS_SOLID
-	layers.back = texelFetch( backTex, pixel, 0 );
-	layers.front = texelFetch( frontTex, pixel, 0 );
+	layers.back = layerAt( backTex, pixel );
+	layers.front = layerAt( frontTex, pixel );
 #endif
 #if DEBRIS_GLOW
-	layers.glowB = texelFetch( glowBackTex, pixel, 0 ).rgb;
-	layers.glowF = texelFetch( glowFrontTex, pixel, 0 ).rgb;
+	layers.glowB = layerAt( glowBackTex, pixel ).rgb;
+	layers.glowF = layerAt( glowFrontTex, pixel ).rgb;
 #endif
 	float shadow = texelFetch( shadowTex, ivec2( pixel.x, min( pixel.y, shadowRows - 1 ) ), 0 ).r;
 	layers.floorShadow = pixel.y < shadowRows ? shadow : 0.0;

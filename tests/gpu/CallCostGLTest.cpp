@@ -299,7 +299,7 @@ TEST_F(CallCostTest, MaterialsWithAsManyLayersShareThem)
     EXPECT_EQ(gAsked, 2) << "none made again";
     Set({{"Material", MaterialWithLayers(vyx::DebrisLayerSet::Both)}});
     ASSERT_EQ(Frame(), FF_SUCCESS);
-    EXPECT_EQ(gAsked, 6) << "four layers for pieces that are partly light";
+    EXPECT_EQ(gAsked, 8) << "four layers for pieces that are partly light, and the two they resolve into";
 }
 
 } // namespace

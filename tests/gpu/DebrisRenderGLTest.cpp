@@ -392,8 +392,9 @@ protected:
     void DrawLayers(int width, int height)
     {
         const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material));
-        if (layers.Width() != width || layers.Height() != height || layers.set != set) {
-            ASSERT_TRUE(vyx::CreateDebrisLayers(layers, set, width, height));
+        const int scale = fullSizeLayers ? 1 : vyx::DebrisLayerScale(set, height);
+        if (layers.Width() != width || layers.Height() != height || layers.set != set || layers.scale != scale) {
+            ASSERT_TRUE(vyx::CreateDebrisLayers(layers, set, width, height, scale));
         }
         vyx::DrawDebrisLayers(programs.render, quad, layers, inputs);
     }
@@ -435,6 +436,7 @@ protected:
     ffglqs::RenderTarget host; // a host's framebuffer, larger than its viewport
     vyx::DebrisPictureInputs inputs;
     CallerState caller;
+    bool fullSizeLayers = false; // colour layers at the output's size, so the sprites can equal the one pass
 };
 
 Programs DebrisRenderGLTest::programs;
@@ -581,6 +583,7 @@ class DebrisSpriteTest : public DebrisRenderGLTest, public testing::WithParamInt
 TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
 {
     const SceneCase& c = *GetParam().scene;
+    fullSizeLayers = true;
     SetMaterial(GetParam().row);
     SetEffect(Draw(c.effectWidth, c.effectHeight, c.effect));
     SetScene(DeadScene(3u));
@@ -601,6 +604,51 @@ TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
 INSTANTIATE_TEST_SUITE_P(Scenes, DebrisSpriteTest, testing::ValuesIn(SpriteCases()), [](const auto& info) {
     return RowName(info.param.row) + "_" + info.param.scene->name;
 });
+
+// Gas, drawn into smaller layers and filtered up, looks as it does at full
+// size (where it equals the one-pass loop): its puffs hold no detail the
+// smaller layers lose, so nearly every pixel is within a few levels, in
+// every scene, at a small and a large output. Only a sharp line of a
+// piece's patch, magnified inside a puff, comes out softer.
+TEST_F(DebrisRenderGLTest, GasDrawnSmallerLooksAsAtFullSize)
+{
+    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
+                                               std::end(vyx::kDebrisMaterialNames), std::string("Gas Fire")) -
+                                     std::begin(vyx::kDebrisMaterialNames));
+    ASSERT_LT(row, vyx::kDebrisMaterialCount);
+    SetMaterial(row);
+    // Pieces show patches of the effect, not the noise of the other tests.
+    SetAtlas(Draw(kAtlasWidth, kAtlasHeight, Stage));
+    const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material));
+    for (const int height : {540, 1080}) {
+        const int width = height * 5 / 3; // the scenes' effects are 5:3
+        SCOPED_TRACE(height);
+        ASSERT_GT(vyx::DebrisLayerScale(set, height), 1);
+        for (const SceneCase& c : kSceneCases) {
+            SCOPED_TRACE(c.name);
+            SetEffect(Draw(c.effectWidth, c.effectHeight, c.effect));
+            SetScene(c.scene());
+            fullSizeLayers = true;
+            const Bytes full = Render(width, height, true);
+            fullSizeLayers = false;
+            const Bytes smaller = Render(width, height, true);
+            int near = 0;
+            double levels = 0.0;
+            for (int y = 0; y < full.height; ++y)
+                for (int x = 0; x < full.width; ++x) {
+                    int largest = 0;
+                    for (int k = 0; k < 4; ++k)
+                        largest = std::max(largest, std::abs(static_cast<int>(full.At(x, y)[k]) - static_cast<int>(smaller.At(x, y)[k])));
+                    near += largest <= 4 ? 1 : 0;
+                    levels += largest;
+                }
+            const double pixels = static_cast<double>(full.width) * static_cast<double>(full.height);
+            EXPECT_GE(near / pixels, 0.99) << "pixels within 4 levels";
+            EXPECT_LE(levels / pixels, 0.25) << "mean difference in levels";
+            ExpectPremultiplied(smaller, "smaller layers");
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Without a living piece the output is the effect alone, whatever the dead

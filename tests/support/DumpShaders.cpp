@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         {"pass_flow_solve", std::string(vyx::text::fx_physics_flow_solve)},
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
+        {"pass_debris_resolve", std::string(vyx::text::fx_physics_debris_resolve)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
         {"pass_tile_occupancy", vyx::TileOccupancyFragment(false)},
         {"pass_tile_occupancy_from_tiles", vyx::TileOccupancyFragment(true)},
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
-    for (int set = 0; set < 3; ++set)
+    for (int set = 0; set < 2; ++set) // a Both set is composed as Solid, once resolved
         ok = ok && Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".vert",
                          std::string(vyx::text::fx_tiled_vertex)) &&
              Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".frag",
