@@ -1,6 +1,9 @@
 #include "shaders/Assembler.h"
 
 #include "shaders/SafeMath.h"
+#include "shaders/SharedConstants.h"
+
+#include <cstdio>
 
 namespace vyx {
 namespace {
@@ -8,11 +11,16 @@ namespace {
 constexpr std::string_view kEffectMain = "void main()";
 
 // Declarations every assembled source needs ahead of the library: the coordinates the wrapper
-// writes and the effect reads, and the reveal mask the wrapper samples.
-constexpr std::string_view kSharedDeclarations =
-    "vec2 fxUV;\n"
-    "vec2 fxUV0;\n"
-    "uniform sampler2D revealField;\n";
+// writes and the effect reads, the reveal mask the wrapper samples, and the values the frame's
+// C++ shares with the text, written with every digit a float needs.
+std::string SharedDeclarations()
+{
+    char faint[64];
+    std::snprintf(faint, sizeof faint, "const float kFaintWideBlur = %.9g;\n", static_cast<double>(kFaintWideBlur));
+    return std::string("vec2 fxUV;\n"
+                       "vec2 fxUV0;\n"
+                       "uniform sampler2D revealField;\n") + faint;
+}
 
 std::string DefineLine(std::string_view name, bool on)
 {
@@ -67,7 +75,7 @@ std::string MainDefineBlock(bool genericInertia, bool make3D, bool motionReveal,
     block += DefineLine("FX_MOTION_REVEAL", motionReveal);
     block += DefineLine("FX_BRAND", brand);
     block += DefineLine("FX_VOLUME_3D", volume3D);
-    block += kSharedDeclarations;
+    block += SharedDeclarations();
     return block;
 }
 
@@ -75,7 +83,7 @@ std::string VariantDefineBlock(VariantKind kind)
 {
     std::string block = kind == VariantKind::Pre ? "#define FX_PRE 1\n" : "#define FX_STATE 1\n";
     block += DefineLine("FX_VOLUME_3D", true);
-    block += kSharedDeclarations;
+    block += SharedDeclarations();
     return block;
 }
 

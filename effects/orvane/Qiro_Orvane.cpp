@@ -29,8 +29,9 @@ Qiro_Orvane::Qiro_Orvane()
     for (const EffectParam& p : kOrvaneParams)
         AddRangeParam(p.name, p.minimum, p.maximum, p.defaultValue);
     // Chrome, arcs and glow all scale with the input's alpha or the outline
-    // band of the wide blur, so the look is transparent black wherever both
-    // are zero: the main pass skips those tiles.
+    // band of the wide blur, and the glow is cut where the wide blur is below
+    // kFaintWideBlur, so the look is transparent black wherever the alpha is
+    // zero and the wide blur that faint: the main pass skips those tiles.
     EnableTileCulling();
     SetupEffect(std::string(vyx::text::effects_orvane_orvane), false, kSparksMaterial, kPersonByAlpha);
 }

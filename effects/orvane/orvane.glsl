@@ -151,9 +151,10 @@ void main()
     // Glow: follows the outline band and pulses at 23 radians per second.
     vec3 ec = hueRGB( Hue, 0.7 );
     float gl = smoothstep( 0.0, 1.0, band ) * Glow * 0.6 * ( 0.7 + 0.3 * sin( 23.0 * time ) );
-    // Where the wide blur is below 1/128 the glow is under 1/2000 and ends there, so the frame
-    // need not draw the blur's faint tail around the subject (the tile culling's promise).
-    gl *= step( 1.0 / 128.0, F.b );
+    // Where the wide blur is below kFaintWideBlur (1/128) the glow is under 1/2000 and ends
+    // there, so the frame need not draw the blur's faint tail around the subject (the tile
+    // culling's promise, which reads the same constant).
+    gl *= step( kFaintWideBlur, F.b );
 
     // The arcs are a whitened, hotter glow colour. Glow and arcs bring their own coverage, so they
     // show over a transparent background.

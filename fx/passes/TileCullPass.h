@@ -1,12 +1,13 @@
 #pragma once
 // Which tiles of the main pass's target the look can draw anything on. An
 // effect that promises to be transparent black wherever the working input's
-// alpha and the mask field's wide blur are both zero under the (displaced)
-// place it reads gets its main pass drawn on the live tiles only; the
-// others are skipped by the rasteriser, or filled with transparent black
-// when the target is the host's framebuffer.
+// alpha is zero and the mask field's wide blur is below kFaintWideBlur under
+// the (displaced) place it reads gets its main pass drawn on the live tiles
+// only; the others are skipped by the rasteriser, or filled with
+// transparent black when the target is the host's framebuffer.
 
 #include "fx/TargetSizes.h"
+#include "shaders/SharedConstants.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
@@ -14,11 +15,6 @@
 namespace vyx {
 
 constexpr int kTilePixels = 32;
-// Where the input is transparent, a look that culls tiles draws nothing
-// where the mask field's wide blur is below this: its faint tail reaches
-// far beyond the subject, and drawing all of it would cost a wide band of
-// tiles around every subject for nothing a screen can show.
-constexpr float kFaintWideBlur = 1.0f / 128.0f;
 
 struct TileGrid {
     int columns = 0;

@@ -67,16 +67,28 @@ int DebrisShadowRows(int height)
 
 namespace {
 
+// The text of a form's main, after the shared part.
+std::string_view FormText(DebrisPass pass)
+{
+    switch (pass) {
+    case DebrisPass::Sprite: return text::fx_physics_debris_sprite_pixels;
+    case DebrisPass::Shadow: return text::fx_physics_debris_shadow;
+    case DebrisPass::Compose: return text::fx_physics_debris_compose;
+    case DebrisPass::Plain: break;
+    }
+    return text::fx_physics_debris_plain;
+}
+
 std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
 {
     std::string source = kVersion;
     source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
-    source += "#define DEBRIS_PASS " + std::to_string(static_cast<int>(pass)) + "\n";
     source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
     source += set == DebrisLayerSet::Solid ? "#define DEBRIS_GLOW 0\n" : "#define DEBRIS_GLOW 1\n";
     source += text::fx_physics_debris_common;
     source += text::fx_physics_debris_piece;
     source += text::fx_physics_debris_render;
+    source += FormText(pass);
     return source;
 }
 

@@ -23,7 +23,8 @@ constexpr int kDebrisShapes = 9;
 // the last shape, pixels.
 int DebrisShapeVariant(const DebrisMaterial& material);
 
-// The forms of the debris picture's fragment text (see debris_render.glsl).
+// The forms of the debris picture's fragment text: the shared part
+// (debris_render.glsl) and a main of each form's own.
 enum class DebrisPass { Plain = 0, Sprite = 1, Shadow = 2, Compose = 3 };
 std::string DebrisRenderSource(int shape, DebrisPass pass);
 

@@ -1,6 +1,7 @@
-// Shared by the debris tile list and the debris render pass, so both agree
-// exactly on where a piece shows: the hash and a piece's place, size and
-// reach on screen. Positions here are in aspect space: x times the
+// Shared by the debris sprites' vertex shader (which places each piece's
+// quad and marks the tiles it touches), the forms of the debris picture
+// and the floor shadows, so all agree exactly on where a piece shows: the
+// hash, a piece's place, size and reach on screen, and its shadow. Positions here are in aspect space: x times the
 // picture's width / height, so the picture is 1 high.
 
 const float kCameraDistance = 2.0; // frame heights from the performer

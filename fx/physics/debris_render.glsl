@@ -1,57 +1,18 @@
-// The debris picture: the effect and every living piece, lit like small
-// objects in a room, some behind the subject and some flying in front of it,
-// with glows, a soft floor shadow, motion blur, depth haze and an
-// end-of-life melt. DEBRIS_SHAPE (0..8) picks the material's shape at
-// compile time, one program per shape. DEBRIS_PASS picks the form:
-//   1 a piece's sprite (debris_sprite.glsl places it): its colour behind or
-//     in front of the subject and its glow, into the layers that blending
-//     composes in the pieces' order (premultiplied "over" for the colours,
-//     the glows added, their alpha kept at 0). DEBRIS_SOLID and DEBRIS_GLOW
-//     say which layers the shape can fill: the colours, the glows or both;
-//   2 a piece's floor shadow into the shadow layer (blended by "max"), which
-//     holds only the rows below 0.08 of the picture's height;
-//   3 the layers over and under the effect into the host's framebuffer
-//     over its viewport, on the tiles a piece or a shadow touches; the
-//     effect is sampled with linear filtering across it, which also does
-//     the upscale of a reduced render scale, and so are colour layers
-//     drawn smaller than the output;
-//   0 the same picture in one pass, every pixel visiting all 96 pieces:
-//     the form that needs no layers, used when they cannot be made.
-#if DEBRIS_PASS == 1
-flat in int piece;
-flat in vec4 pieceData[kPieceWords]; // pieceOf( piece ), worked out once by the vertex shader
-#if DEBRIS_SOLID
-layout( location = 0 ) out vec4 backOut;
-layout( location = 1 ) out vec4 frontOut;
-#endif
-#if DEBRIS_GLOW && DEBRIS_SOLID
-layout( location = 2 ) out vec4 glowBackOut;
-layout( location = 3 ) out vec4 glowFrontOut;
-#elif DEBRIS_GLOW
-layout( location = 0 ) out vec4 glowBackOut;
-layout( location = 1 ) out vec4 glowFrontOut;
-#endif
-#elif DEBRIS_PASS == 2
-flat in vec3 shadowData; // the piece's centre x, size and shadow strength, from debris_sprite.glsl
-out vec4 shadowOut;
-#elif DEBRIS_PASS == 3
-in vec2 i_uv; // drawn per tile with the main programs' tiled vertex shader
-out vec4 fragColor;
-#else
-in vec2 uv;
-out vec4 fragColor;
-#endif
-
+// The debris picture's shared part: a piece lit like a small object in a
+// room at a pixel, behind the subject or flying in front of it, with its
+// glow, motion blur, depth haze and end-of-life melt (addPiece); its floor
+// shadow (shadowOf); and the layers laid under and over the effect
+// (compose). DEBRIS_SHAPE (0..8) picks the material's shape at compile
+// time, one program per shape. Each form of the pass adds its own main
+// after this text (DebrisRenderSource puts them together):
+//   debris_sprite_pixels.glsl  a piece's sprite into the layers;
+//   debris_shadow.glsl         a piece's floor shadow into the shadow layer;
+//   debris_compose.glsl        the layers over and under the effect;
+//   debris_plain.glsl          the same picture in one pass, without layers.
+// DEBRIS_SOLID and DEBRIS_GLOW say which layers the shape can fill: the
+// colours, the glows or both.
 uniform sampler2D fxTex;    // the effect, premultiplied
-uniform sampler2D backTex;       // the layers, for DEBRIS_PASS 3
-uniform sampler2D frontTex;
-uniform sampler2D glowBackTex;
-uniform sampler2D glowFrontTex;
-uniform sampler2D shadowTex;
-uniform int shadowRows;          // the shadow layer's height
-uniform int layerScale;          // the colour layers are this many times smaller than the output
-uniform vec2 layerTexel;         // 1 / ( layerScale * the colour layers' size )
-uniform vec2 viewSize;      // output size in pixels
+uniform vec2 viewSize;      // the target's size in pixels (smaller layers: the output's over their scale)
 uniform vec2 viewOrigin;    // the output's lower left in window pixels
 
 const bool kShiny = DEBRIS_SHAPE == 1 || DEBRIS_SHAPE == 3 || DEBRIS_SHAPE == 8;
@@ -285,54 +246,3 @@ vec4 compose( vec4 f, Layers layers )
 	return vec4( clamp( o.rgb, 0.0, o.a ), o.a );
 }
 
-#if DEBRIS_PASS == 3
-// A colour layer at an output pixel: its own texel, or filtered up from
-// smaller layers, whose texels sit at the centres of layerScale-wide blocks.
-vec4 layerAt( sampler2D layer, ivec2 pixel )
-{
-	if( layerScale == 1 )
-		return texelFetch( layer, pixel, 0 );
-	return texture( layer, ( vec2( pixel ) + 0.5 ) * layerTexel );
-}
-#endif
-
-void main()
-{
-	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
-#if DEBRIS_PASS == 2
-	vec2 P = vec2( gl_FragCoord.x / viewSize.x * aspect, gl_FragCoord.y / viewSize.y );
-	shadowOut = vec4( P.y < 0.08 ? floorShadowOf( P, shadowData.x, shadowData.y, shadowData.z ) : 0.0 );
-#elif DEBRIS_PASS == 1
-	addPiece( unpackPiece( pieceData ), pixelAt( gl_FragCoord.xy / viewSize ), layers );
-#if DEBRIS_SOLID
-	backOut = layers.back;
-	frontOut = layers.front;
-#endif
-#if DEBRIS_GLOW
-	glowBackOut = vec4( layers.glowB, 0.0 );
-	glowFrontOut = vec4( layers.glowF, 0.0 );
-#endif
-#elif DEBRIS_PASS == 3
-	ivec2 pixel = ivec2( gl_FragCoord.xy - viewOrigin );
-#if DEBRIS_SOLID
-	layers.back = layerAt( backTex, pixel );
-	layers.front = layerAt( frontTex, pixel );
-#endif
-#if DEBRIS_GLOW
-	layers.glowB = layerAt( glowBackTex, pixel ).rgb;
-	layers.glowF = layerAt( glowFrontTex, pixel ).rgb;
-#endif
-	float shadow = texelFetch( shadowTex, ivec2( pixel.x, min( pixel.y, shadowRows - 1 ) ), 0 ).r;
-	layers.floorShadow = pixel.y < shadowRows ? shadow : 0.0;
-	fragColor = compose( texture( fxTex, i_uv ), layers );
-#else
-	// The pieces see the pixel's centre exactly as the sprites do.
-	Pixel px = pixelAt( ( gl_FragCoord.xy - viewOrigin ) / viewSize );
-	for( int i = 0; i < 96; ++i )
-	{
-		layers.floorShadow = max( layers.floorShadow, shadowOf( i, px.P ) );
-		addPiece( pieceOf( i ), px, layers );
-	}
-	fragColor = compose( texture( fxTex, uv ), layers );
-#endif
-}

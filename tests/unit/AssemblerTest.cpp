@@ -1,9 +1,11 @@
 #include "shaders/Assembler.h"
 
 #include "EmbeddedText.h"
+#include "shaders/SharedConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -20,7 +22,8 @@ constexpr std::string_view kWrapper = "\nvoid main() { fxMainVyx(); fragColor.x 
 constexpr std::string_view kSafeMath = "\nfloat fxPow( float x, float y ) { return pow( max( x, 1e-30 ), y ); }\n";
 constexpr std::string_view kBody = "\nvoid main() { fragColor = vec4( pow( i_uv.x, 2.0 ) ); }\n";
 
-constexpr std::string_view kDeclarations = "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
+constexpr std::string_view kDeclarations =
+    "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nconst float kFaintWideBlur = 0.0078125;\n";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -145,7 +148,7 @@ TEST(AssembleMainSource, OrvaneBody)
     const std::string_view body = vyx::text::effects_orvane_orvane;
     const std::string source = AssembleMainSource(body, "", "", "", false, true, false);
     const std::vector<std::string> lines = Lines(source);
-    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(8, lines.size()));
+    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(9, lines.size()));
     const std::vector<std::string> expected = {
         "#define FX_GENERIC_INERTIA 1",
         "#define FX_MAKE_3D 0",
@@ -155,12 +158,29 @@ TEST(AssembleMainSource, OrvaneBody)
         "vec2 fxUV;",
         "vec2 fxUV0;",
         "uniform sampler2D revealField;",
+        "const float kFaintWideBlur = 0.0078125;",
     };
     EXPECT_EQ(head, expected);
+    // The look cuts its glow at the floor the tile culling reads, by name.
+    EXPECT_NE(source.find("step( kFaintWideBlur, F.b )"), std::string::npos);
     // The look must follow the wrapper's displaced coordinate and be called through fxMainVyx.
     EXPECT_EQ(source.find("i_uv"), std::string::npos);
     EXPECT_EQ(source.find("void main()"), std::string::npos);
     EXPECT_NE(source.find("void fxMainVyx()"), std::string::npos);
+}
+
+// The text declares the faint floor with the very value the tile culling reads, in every
+// assembled source.
+TEST(AssembleMainSource, DeclaresTheSharedConstantsWithTheirExactValues)
+{
+    for (const std::string& source : {AssembleMainSource(kBody, "", "", "", false, true, false),
+                                      AssembleVariantSource(kBody, "", "", "", VariantKind::Pre),
+                                      AssembleVariantSource(kBody, "", "", "", VariantKind::State)}) {
+        constexpr std::string_view prefix = "const float kFaintWideBlur = ";
+        const size_t at = source.find(prefix);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(std::strtof(source.c_str() + at + prefix.size(), nullptr), vyx::kFaintWideBlur);
+    }
 }
 
 struct VariantCase {

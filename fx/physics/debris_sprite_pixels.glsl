@@ -1,0 +1,31 @@
+// A piece's sprite (debris_sprite.glsl places it): its colour behind or in
+// front of the subject and its glow, into the layers that blending
+// composes in the pieces' order (premultiplied "over" for the colours, the
+// glows added, their alpha kept at 0).
+flat in int piece;
+flat in vec4 pieceData[kPieceWords]; // pieceOf( piece ), worked out once by the vertex shader
+#if DEBRIS_SOLID
+layout( location = 0 ) out vec4 backOut;
+layout( location = 1 ) out vec4 frontOut;
+#endif
+#if DEBRIS_GLOW && DEBRIS_SOLID
+layout( location = 2 ) out vec4 glowBackOut;
+layout( location = 3 ) out vec4 glowFrontOut;
+#elif DEBRIS_GLOW
+layout( location = 0 ) out vec4 glowBackOut;
+layout( location = 1 ) out vec4 glowFrontOut;
+#endif
+
+void main()
+{
+	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
+	addPiece( unpackPiece( pieceData ), pixelAt( gl_FragCoord.xy / viewSize ), layers );
+#if DEBRIS_SOLID
+	backOut = layers.back;
+	frontOut = layers.front;
+#endif
+#if DEBRIS_GLOW
+	glowBackOut = vec4( layers.glowB, 0.0 );
+	glowFrontOut = vec4( layers.glowF, 0.0 );
+#endif
+}

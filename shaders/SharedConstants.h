@@ -1,0 +1,14 @@
+#pragma once
+// Values the frame's C++ and the assembled shader text must agree on; the
+// assembler declares each in the text under the same name.
+
+namespace vyx {
+
+// Where the input is transparent, a look that culls tiles draws nothing
+// where the mask field's wide blur is below this: its faint tail reaches
+// far beyond the subject, and drawing all of it would cost a wide band of
+// tiles around every subject for nothing a screen can show. The look
+// reads it as kFaintWideBlur, the tile culling from here.
+constexpr float kFaintWideBlur = 1.0f / 128.0f;
+
+} // namespace vyx
