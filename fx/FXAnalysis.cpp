@@ -90,6 +90,7 @@ void FXBase::RevealMotion()
     inputs.history = revealTargets[revealIndex].Texture();
     inputs.threshold = vyx::RevealThreshold(params.ValueOr("Motion_Sens", 0.6f));
     inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.92f), frameDt);
+    inputs.spread = vyx::RevealSpread(frameDt);
     // Real motion needs two real stabilised frames and a filled reveal pair.
     inputs.warm = revealWarmup <= 0 && inputStableWarmup <= 0 ? 1.0f : 0.0f;
     vyx::DrawReveal(revealProgram, Quad(), revealTargets[revealIndex ^ 1], inputs);

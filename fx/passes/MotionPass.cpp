@@ -15,6 +15,11 @@ float MotionDecay(float motionDecay, float frameDt)
     return static_cast<float>(std::pow(kept, 60.0 * frameDt));
 }
 
+float RevealSpread(float frameDt)
+{
+    return std::clamp(60.0f * frameDt, 0.0f, 2.0f);
+}
+
 float RevealThreshold(float motionSens)
 {
     return 0.14f - 0.11f * motionSens;
@@ -39,6 +44,7 @@ void DrawReveal(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQu
                     1.0f / static_cast<float>(target.Height()));
     program.SetFloat("thr", inputs.threshold);
     program.SetFloat("decay", inputs.decay);
+    program.SetFloat("spread", inputs.spread);
     program.SetFloat("warm", inputs.warm);
     quad.Draw();
 }

@@ -17,6 +17,13 @@ namespace vyx {
 // the same speed at any frame rate.
 float MotionDecay(float motionDecay, float frameDt);
 
+// How far the reveal's trail spreads in a frame of `frameDt` seconds, as a
+// share of the five-tap cross it is blurred with: 1 for a 60th of a second,
+// in proportion to the frame's time, so the trail spreads as wide each
+// second at any frame rate. Up to 2 (30 frames a second), where the cross
+// leaves nothing at its centre; slower frames spread as a 30th does.
+float RevealSpread(float frameDt);
+
 // The reveal's smallest change that counts, from Motion_Sens.
 float RevealThreshold(float motionSens);
 
@@ -26,6 +33,7 @@ struct RevealInputs {
     GLuint history = 0;  // the reveal mask of the previous frame
     float threshold = 0.074f;
     float decay = 0.92f;
+    float spread = 1.0f; // see RevealSpread
     float warm = 0.0f;
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <random>
@@ -430,6 +431,58 @@ TEST_F(MotionGLTest, TheRevealTrailBlursFiveTapsAndFades)
     const Picture uniform = RevealPicture(Mask(0.5f, 0));
     ExpectPicturesNear(DrawReveal(PrepareReveal(still, still, uniform)),
                        RevealPicture(Mask(0.46f, 0)), kTolerance);
+}
+
+// The trail left where something moved spreads as wide each second at any
+// frame rate: blurred by the whole cross once a frame, it spread twice as
+// wide at 240 frames a second as at 60. Here a line of trail across the
+// picture spreads for half a second; its width (the root of its second
+// moment across the line) is within a tenth of the 60 fps width at 30, 120
+// and 240 frames a second.
+TEST_F(MotionGLTest, TheTrailSpreadsAsWideEachSecondAtAnyFrameRate)
+{
+    constexpr int kW = 96;
+    constexpr int kH = 8;
+    constexpr int kLine = 48;
+    const Picture still(kW, kH, Grey(0.3f));
+    auto width = [&](double fps) {
+        ffglqs::RenderTarget pair[2];
+        for (ffglqs::RenderTarget& target : pair)
+            EXPECT_TRUE(target.Create(kW, kH, GL_R32F));
+        vyx::RevealInputs inputs = PrepareReveal(still, still, Picture(kW, kH));
+        const float dt = static_cast<float>(1.0 / fps);
+        inputs.decay = vyx::MotionDecay(0.99f, dt);
+        inputs.spread = vyx::RevealSpread(dt);
+        Picture line(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            line.At(kLine, y) = Mask(1, 0);
+        Fill(pair[0], line);
+        int current = 0;
+        for (int frame = 0; frame < static_cast<int>(fps / 2.0); ++frame) {
+            inputs.history = pair[current].Texture();
+            vyx::DrawReveal(revealProgram, quad, pair[current ^ 1], inputs);
+            current ^= 1;
+        }
+        const Picture trail = ReadBack(pair[current]);
+        for (ffglqs::RenderTarget& target : pair)
+            target.Release();
+        double mass = 0.0;
+        double moment = 0.0;
+        for (int x = 0; x < kW; ++x) {
+            mass += trail.At(x, kH / 2).r;
+            moment += trail.At(x, kH / 2).r * (x - kLine) * (x - kLine);
+        }
+        EXPECT_GT(mass, 0.0) << "the trail is gone at " << fps << " fps";
+        return mass > 0.0 ? std::sqrt(moment / mass) : 0.0;
+    };
+    const double at60 = width(60.0);
+    std::printf("trail width after 0.5 s: 60 fps %.2f texels", at60);
+    for (const double fps : {30.0, 120.0, 240.0}) {
+        const double w = width(fps);
+        std::printf(", %.0f fps %.2f", fps, w);
+        EXPECT_NEAR(w, at60, 0.1 * at60) << "at " << fps << " fps";
+    }
+    std::printf("\n");
 }
 
 // A trail left where something moved fades by Motion_Decay per 1/60 s at
