@@ -4,6 +4,7 @@
 #include "fx/FXBase.h"
 
 #include "fx/TargetHelpers.h"
+#include "fx/passes/StabilisePass.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/ScopedBindings.h"
@@ -208,7 +209,7 @@ bool FXBase::CreateInputStableTargets(vyx::Size size)
     const vyx::TileGrid tiles = vyx::TileGridFor(size);
     for (int k = 0; k < 2; ++k) {
         inputStableTilesKnown[k] = false;
-        if (!Recreate(inputStableTargets[k], size.width, size.height, GL_RGBA8) ||
+        if (!Recreate(inputStableTargets[k], size.width, size.height, vyx::kInputStableFormat) ||
             !Recreate(inputStableTileTargets[k], tiles.columns, tiles.rows, GL_RGBA8))
             return false;
         ClearToZero(inputStableTargets[k]);

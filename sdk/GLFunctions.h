@@ -63,6 +63,7 @@ typedef std::uint64_t GLuint64;
 #define GL_R32F 0x822E
 #define GL_R16F 0x822D
 #define GL_RGBA16F 0x881A
+#define GL_RGBA16 0x805B
 #define GL_ARRAY_BUFFER 0x8892
 #define GL_ARRAY_BUFFER_BINDING 0x8894
 #define GL_STATIC_DRAW 0x88E4

@@ -19,6 +19,12 @@ namespace vyx {
 // smoothing per second does not depend on the frame rate.
 float StabiliseAmin(float edgeSmooth, float frameDt);
 
+// The stabilised input is kept in 16 bits a channel: at a high frame rate a
+// soft edge settles toward the input in steps far below an eight-bit level,
+// which would round back (or, moved by a whole level, settle faster than
+// its curve).
+constexpr GLenum kInputStableFormat = GL_RGBA16;
+
 struct InputStableInputs {
     GLuint inputTexture = 0; // the host's input, premultiplied
     GLuint previous = 0;     // the stabilised input of the previous frame

@@ -1,6 +1,6 @@
 #version 410 core
 // Smooths the input's alpha over time and keeps its straight colour. Small
-// alpha changes move by at least amin a frame; a change of 0.45 or more is
+// alpha changes move by at least amin of the gap a frame; a change of 0.45 or more is
 // taken at once, so a performer who steps in or out is never smeared. The
 // coordinate spans the whole input texture, padding included, so the copy
 // keeps the host texture's layout. It is drawn with the main programs' tiled
@@ -18,10 +18,12 @@ void main()
 	vec4 c = fxCleanPM( texture( inputTexture, i_uv ) );
 	vec4 p = texture( prevTex, i_uv );
 	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
-	// At least one 8-bit step toward the input a frame: a smaller step
-	// rounds back in the 8-bit store, and a faint ghost would stay for ever.
+	// At least one 16-bit step toward the input a frame: a smaller step
+	// rounds back in the 16-bit store, and a faint ghost would stay for
+	// ever. A step that small leaves the curve only in the last few
+	// thousandths of a gap, at any frame rate.
 	float gap = c.a - p.a;
-	float moved = min( abs( gap ), max( abs( gap ) * k, 1.0 / 255.0 ) );
+	float moved = min( abs( gap ), max( abs( gap ) * k, 1.0 / 65535.0 ) );
 	float alpha = warm > 0.5 ? p.a + sign( gap ) * moved : c.a;
 
 	// A pixel that fades out keeps the colour it had while it was visible:

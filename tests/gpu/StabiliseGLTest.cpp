@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -220,9 +221,10 @@ const InputCase kInputCases[] = {
     {"step_up_is_taken_at_once", Grey(0.5f), {0, 0, 0, 0}, 0.28f, 1.0f, Grey(0.5f)},
     {"step_down_is_taken_at_once", {0, 0, 0, 0}, Grey(0.5f), 0.28f, 1.0f, {0, 0, 0, 0}},
     // With amin 0 the band's edges show: 0.1 moves only the least step of
-    // 1/255, 0.45 takes the new alpha, half-way moves half.
+    // 1/65535 (one level of the 16-bit store), 0.45 takes the new alpha,
+    // half-way moves half.
     {"band_bottom_moves_one_step", Grey(0.5f, 0.4f), Grey(0.5f, 0.3f), 0.0f, 1.0f,
-     Grey(0.5f, 0.3f + 1.0f / 255.0f)},
+     Grey(0.5f, 0.3f + 1.0f / 65535.0f)},
     {"band_middle_moves_half", Grey(0.5f, 0.475f), Grey(0.5f, 0.2f), 0.0f, 1.0f,
      Grey(0.5f, 0.3375f)},
     {"band_top_takes_the_new_alpha", Grey(0.5f, 0.45f), Grey(0.5f, 0.9f), 0.0f, 1.0f,
@@ -247,13 +249,17 @@ const InputCase kInputCases[] = {
      0.28f, 1.0f, Premultiplied(0, 1, 0, 0.02f)},
     {"alpha_above_0_02_keeps_its_own_colour", Premultiplied(1, 0, 0, 0.021f),
      Premultiplied(0, 1, 0, 0.5f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.021f)},
-    // Below a step of 1/255 (0.28 of the gap here) the least step is taken,
-    // so a faint alpha never stalls short of the input.
+    // Faint alphas move by amin of their gap; below 0.02 the input's colour
+    // is not taken, and a previous alpha of 0.001 has none either.
     {"nothing_visible_gives_black", Premultiplied(1, 1, 1, 0.01f), Premultiplied(1, 1, 1, 0.001f),
-     0.28f, 1.0f, {0, 0, 0, 0.001f + 1.0f / 255.0f}},
+     0.28f, 1.0f, {0, 0, 0, 0.001f + 0.28f * 0.009f}},
     {"barely_visible_previous_gives_its_colour", Premultiplied(0, 1, 0, 0.01f),
-     Premultiplied(1, 0, 0, 0.002f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.002f + 1.0f / 255.0f)},
-    {"a_gap_under_one_step_closes_at_once", Grey(0.5f, 0.5f), Grey(0.5f, 0.5f + 0.5f / 255.0f), 0.28f, 1.0f,
+     Premultiplied(1, 0, 0, 0.002f), 0.28f, 1.0f, Premultiplied(1, 0, 0, 0.002f + 0.28f * 0.008f)},
+    // Below a step of 1/65535 the least step is taken, so an alpha never
+    // stalls short of the input; a gap under it closes at once.
+    {"a_small_gap_moves_the_least_step", Grey(0.5f, 0.5f), Grey(0.5f, 0.5f - 3.0f / 65535.0f), 0.28f, 1.0f,
+     Grey(0.5f, 0.5f - 2.0f / 65535.0f)},
+    {"a_gap_under_one_step_closes_at_once", Grey(0.5f, 0.5f), Grey(0.5f, 0.5f + 0.5f / 65535.0f), 0.28f, 1.0f,
      Grey(0.5f, 0.5f)},
     {"fully_transparent_gives_black", {0, 0, 0, 0}, {0, 0, 0, 0}, 0.28f, 1.0f, {0, 0, 0, 0}},
     // An input colour above alpha (straight 1.8, 0.6, 0.2) is clamped to
@@ -273,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputStableUniformTest, testing::ValuesIn(kInput
 // nearly: they fill the pair that later frames blend with. Uniform
 // pictures, so no read takes in a trace of a neighbour.
 // A soft-edged subject that vanishes leaves nothing behind: with the
-// strongest smoothing (Edge_Smooth 1) the stabilised copy, kept in eight
-// bits as the frame driver keeps it, is exactly transparent within two
-// seconds at any frame rate. A step toward the input smaller than half an
-// eight-bit level used to round back, which left the soft edge's ghost at
-// 1.6 % (60 frames a second) to 3.5 % (120) alpha for ever.
+// strongest smoothing (Edge_Smooth 1) the stabilised copy, kept as the frame
+// driver keeps it, is exactly transparent within two seconds at any frame
+// rate. A step toward the input smaller than half a level of the store used
+// to round back, which left the soft edge's ghost at 1.6 % (60 frames a
+// second) to 3.5 % (120) alpha for ever.
 TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
 {
     constexpr int kSide = 32;
@@ -293,7 +299,7 @@ TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
         const float amin = vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps));
         ffglqs::RenderTarget pair[2];
         for (ffglqs::RenderTarget& target : pair)
-            ASSERT_TRUE(target.Create(kSide, kSide, GL_RGBA8));
+            ASSERT_TRUE(target.Create(kSide, kSide, vyx::kInputStableFormat));
         Fill(current, disc);
         int index = 0;
         auto frame = [&](float warm) {
@@ -316,6 +322,54 @@ TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
         for (const Rgba& t : left.texels)
             largest = std::max({largest, t.r, t.g, t.b, t.a});
         EXPECT_EQ(largest, 0.0f) << "two seconds after the subject vanished";
+        for (ffglqs::RenderTarget& target : pair)
+            target.Release();
+    }
+}
+
+// A soft edge whose alpha steps by a small amount (0.5 to 0.6, below where
+// a change is taken at once) settles along the same curve at 60, 120 and
+// 240 frames a second, with the strongest smoothing: at every tenth of a
+// second for a second and a half, what is left of the step is within a
+// tenth of the step of the curve (1 - amin) per frame, which is the same
+// per second at any rate. Moved by at least an eight-bit level a frame, the
+// gap closed up to four times faster at 240 than the curve.
+TEST_F(StabiliseGLTest, ASmallStepOfASoftEdgeSettlesAlongOneCurveAtAnyFrameRate)
+{
+    constexpr int kSide = 4;
+    const Picture before(kSide, kSide, Grey(0.7f, 0.5f));
+    const Picture after(kSide, kSide, Grey(0.7f, 0.6f));
+    std::printf("left of the step (0.5 to 0.6) at 0.1 s steps:\n");
+    for (const double fps : {60.0, 120.0, 240.0}) {
+        SCOPED_TRACE(fps);
+        const float amin = vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps));
+        ffglqs::RenderTarget pair[2];
+        for (ffglqs::RenderTarget& target : pair)
+            ASSERT_TRUE(target.Create(kSide, kSide, vyx::kInputStableFormat));
+        int index = 0;
+        auto frame = [&](float warm) {
+            vyx::InputStableInputs inputs;
+            inputs.inputTexture = current.Texture();
+            inputs.previous = pair[index].Texture();
+            inputs.amin = amin;
+            inputs.warm = warm;
+            vyx::DrawInputStable(inputProgram, quad, pair[index ^ 1], inputs);
+            index ^= 1;
+        };
+        Fill(current, before);
+        frame(0.0f); // the warm-up takes the input's alpha as it is
+        Fill(current, after);
+        const int perTenth = static_cast<int>(fps / 10.0);
+        std::printf("  %3.0f fps:", fps);
+        for (int tenth = 1; tenth <= 15; ++tenth) {
+            for (int k = 0; k < perTenth; ++k)
+                frame(1.0f);
+            const float left = (0.6f - ReadBack(pair[index]).At(1, 1).a) / 0.1f;
+            const double curve = std::pow(1.0 - static_cast<double>(amin), tenth * perTenth);
+            std::printf(" %.3f", left);
+            EXPECT_NEAR(left, curve, 0.1) << "after " << tenth / 10.0 << " s";
+        }
+        std::printf("  (curve at 1.5 s: %.3f)\n", std::pow(1.0 - static_cast<double>(amin), 15 * perTenth));
         for (ffglqs::RenderTarget& target : pair)
             target.Release();
     }
@@ -458,7 +512,7 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
     Chain chains[2];
     for (Chain& chain : chains)
         for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(chain.pictures[k].Create(kW, kH, GL_RGBA8));
+            ASSERT_TRUE(chain.pictures[k].Create(kW, kH, vyx::kInputStableFormat));
             ASSERT_TRUE(chain.marks[k].Create(grid.columns, grid.rows, GL_RGBA8));
             Clear(chain.pictures[k], {0.0f, 0.0f, 0.0f, 0.0f});
         }
@@ -472,11 +526,13 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
                                                       chain.marks[next], inputs);
         chain.index = next;
     };
-    for (int frame = 0; frame < 70; ++frame) {
+    constexpr int kFrames = 170;
+    for (int frame = 0; frame < kFrames; ++frame) {
         SCOPED_TRACE(testing::Message() << "frame " << frame);
         // A square of alpha 0.12 with a core of 0.6: its edge builds up
-        // while it stands for twenty frames and fades a level or so a frame
-        // once it has gone. Then it jumps most of a tile a frame four times.
+        // while it stands for twenty frames and fades by a twentieth a frame
+        // once it has gone, the last of it by a level of the store a frame.
+        // Then it jumps most of a tile a frame four times.
         const int jumps = std::max(0, frame - 20);
         Picture input(kW, kH);
         for (int y = 0; frame < 25 && y < 20; ++y)
@@ -493,7 +549,7 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
         const Chain& b = chains[1];
         ExpectPicturesNear(ReadBack(a.marks[a.index]), ReadBack(b.marks[b.index]), 0.0f);
         ExpectPicturesNear(ReadBack(a.pictures[a.index]), ReadBack(b.pictures[b.index]), 0.0f);
-        if (frame == 30 || frame == 69) {
+        if (frame == 30 || frame == kFrames - 1) {
             // Shortly after the square went, its ghosts are still marked; at
             // the end they have faded and nothing is.
             const Picture marks = ReadBack(a.marks[a.index]);

@@ -59,9 +59,9 @@ float StoredLuma(const Rgba& c)
 Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm)
 {
     const float k = Clamp01(amin + Smoothstep(0.1f, 0.45f, std::fabs(input.a - previous.a)));
-    // At least one 8-bit step toward the input, or all the way when closer.
+    // At least one 16-bit step toward the input, or all the way when closer.
     const float gap = input.a - previous.a;
-    const float moved = std::min(std::fabs(gap), std::max(std::fabs(gap) * k, 1.0f / 255.0f));
+    const float moved = std::min(std::fabs(gap), std::max(std::fabs(gap) * k, 1.0f / 65535.0f));
     const float alpha = warm > 0.5f ? previous.a + (gap > 0.0f ? moved : gap < 0.0f ? -moved : 0.0f) : input.a;
     const Rgba straight = StraightColour(input, previous);
     return {Clamp01(straight.r) * alpha, Clamp01(straight.g) * alpha, Clamp01(straight.b) * alpha,
