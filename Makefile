@@ -7,7 +7,7 @@ BUILD_TYPE ?= RelWithDebInfo
 DEMO ?= demo
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build test fuzz test-windows demo readme-pictures clean
+.PHONY: all deps configure build test fuzz test-windows dist demo readme-pictures clean
 
 all: build
 
@@ -35,6 +35,12 @@ fuzz:
 test-windows:
 	BUILD_WINDOWS=$(BUILD)-windows JOBS=$(JOBS) bash scripts/test-windows.sh
 
+# The release archives, from clean release builds, checked as a user would
+# find them: dist/VyxOrvane-<version>-windows-x64.zip, ...-linux-x86_64.tar.gz
+# and their SHA-256 sums (see scripts/dist.sh).
+dist:
+	JOBS=$(JOBS) bash scripts/dist.sh
+
 demo: build
 	$(BUILD)/host/vyx-render --input subject --size 960x540 --frames 48 --fps 24 \
 		--out $(DEMO)/frames --sheet $(DEMO)/contact_sheet.png --gif $(DEMO)/preview.webp
@@ -47,3 +53,4 @@ readme-pictures: demo
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-windows $(BUILD)-windows.configure.log $(BUILD)-fuzz $(BUILD)-fuzz.configure.log $(DEMO)
+	rm -rf build-dist build-dist-windows build-dist.configure.log build-dist-windows.configure.log dist

@@ -110,6 +110,7 @@ bool ApplyValue(const std::string& flag, const std::string& value, RenderOptions
 bool ApplySwitch(const std::string& flag, RenderOptions& o)
 {
     if (flag == "--help" || flag == "-h") o.help = true;
+    else if (flag == "--version") o.version = true;
     else if (flag == "--list-params") o.listParameters = true;
     else if (flag == "--bench") o.bench = true;
     else if (flag == "--realtime") o.realtime = true;
@@ -180,7 +181,7 @@ bool ParseRenderOptions(const std::vector<std::string>& args, RenderOptions& opt
             return false;
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return true;
     options.framesGiven = options.frames > 0;
     options.fpsGiven = options.fps > 0;
@@ -246,6 +247,7 @@ std::string RenderUsage(const std::string& defaultPlugin)
         "  --realtime           hand the frames over at --fps in real time, as a live host does\n"
         "                       (for watching the effect's own performance log)\n"
         "  --no-strict          report GL state the plugin leaves changed as warnings, not errors\n"
+        "  --version            print vyx-render's version and exit\n"
         "  --help               this text\n"
         "\n"
         "Input pictures are handed over premultiplied in a texture larger than the picture;\n"

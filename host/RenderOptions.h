@@ -33,6 +33,7 @@ struct RenderOptions {
     bool realtime = false; // hand frames over at the frame rate, as a live host does
     bool strict = true;
     bool help = false;
+    bool version = false;
 
     bool OutIsFile() const;  // --out names one .png file rather than a folder
     bool OutIsVideo() const; // --out names a .mov, .webm or .mp4 clip

@@ -13,6 +13,8 @@
 #include "host/RenderOptions.h"
 #include "host/VideoFile.h"
 
+#include "VyxVersion.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -33,6 +35,15 @@ constexpr int kSheetCellWidth = 320;
 
 std::string DefaultPlugin()
 {
+#if defined(VYX_PLUGIN_NAME) && defined(__linux__)
+    // A copy of the pair, as a release archive holds it, takes the plugin
+    // beside the program; in the build tree it is the one this build made.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path beside = self.parent_path() / VYX_PLUGIN_NAME;
+    if (!error && std::filesystem::is_regular_file(beside, error))
+        return Utf8FromPath(beside);
+#endif
 #ifdef VYX_DEFAULT_PLUGIN
     return VYX_DEFAULT_PLUGIN;
 #else
@@ -331,6 +342,10 @@ int main(int argc, char** argv)
         return Fail(error, kExitUsage);
     if (options.help) {
         std::fputs(RenderUsage(DefaultPlugin()).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("vyx-render %s\n", vyx::kVersionText);
         return 0;
     }
     if (options.pluginPath.empty())

@@ -1,8 +1,10 @@
 // What the host sees of the library: "Vyx Orvane", identifier "Z9R2", an
-// FFGL 2.1 effect at version 1.0 with exactly one input.
+// FFGL 2.1 effect at the project's version with exactly one input.
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "sdk/PluginInfo.h"
+
+#include "VyxVersion.h"
 
 #include <new>
 
@@ -16,7 +18,7 @@ FFResult CreateOrvane(CFFGLPlugin** instance)
     return *instance ? FF_SUCCESS : FF_FAIL;
 }
 
-const CFFGLPluginInfo orvaneInfo(CreateOrvane, "Z9R2", "Vyx Orvane", 2, 1, 1, 0, FF_EFFECT, "", "",
-                                 1, 1);
+const CFFGLPluginInfo orvaneInfo(CreateOrvane, "Z9R2", "Vyx Orvane", 2, 1, vyx::kVersionMajor,
+                                 vyx::kVersionMinor, FF_EFFECT, "", "", 1, 1);
 
 } // namespace

@@ -4,6 +4,7 @@
 # prints the one apt-get line to run and fails.
 #   scripts/deps.sh           the Linux build and its tests
 #   scripts/deps.sh windows   also the Windows cross build and Wine to run it
+#   scripts/deps.sh dist      also the Windows cross build, for the release archives
 #   scripts/deps.sh fuzz      also clang and its sanitizer and libFuzzer runtime
 set -euo pipefail
 
@@ -23,13 +24,17 @@ for group in "$@"; do
       # display whose GLX renders with Mesa, for Wine's OpenGL.
       packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 xvfb libglx-mesa0)
       ;;
+    dist)
+      # MinGW-w64 as above, for the DLL; its binutils strip and read it.
+      packages+=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+      ;;
     fuzz)
       # Debian's default clang and the compiler-rt of the same version
       # (libclang-rt-14-dev on Debian 12).
       packages+=(clang libclang-rt-dev)
       ;;
     *)
-      echo "deps.sh: unknown package group '$group' (known: windows, fuzz)" >&2
+      echo "deps.sh: unknown package group '$group' (known: windows, dist, fuzz)" >&2
       exit 2
       ;;
   esac

@@ -3,6 +3,8 @@
 
 #include "host/Image.h"
 
+#include "VyxVersion.h"
+
 #include "RenderRun.h"
 #include "TestFiles.h"
 
@@ -80,6 +82,16 @@ TEST(RenderCommand, RefusalsAreOneLineAndNonZero)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+// The version is the project's, and asking for it needs nothing else: no
+// plugin is loaded, no GL context made.
+TEST(RenderCommand, VersionPrintsTheProjectsVersion)
+{
+    const RunResult r = RunRender({"--version", "--plugin", "/nowhere/none.so"}, {}, false);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("vyx-render ") + vyx::kVersionText + "\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST(RenderCommand, ListParamsShowsNamesDisplayNamesAndOptions)

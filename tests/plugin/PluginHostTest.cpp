@@ -8,6 +8,8 @@
 #include "host/TestSubject.h"
 #include "tests/plugin/PluginTestContext.h"
 
+#include "VyxVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -64,8 +66,9 @@ TEST_F(PluginHostTest, TheHostSeesVyxOrvane)
     EXPECT_EQ(d.uniqueId, "Z9R2");
     EXPECT_EQ(d.name, "Vyx Orvane");
     EXPECT_EQ(d.type, FF_EFFECT);
-    EXPECT_EQ(d.versionMajor, 1u);
-    EXPECT_EQ(d.versionMinor, 0u);
+    // The project's version, as the release archives are named.
+    EXPECT_EQ(d.versionMajor, vyx::kVersionMajor);
+    EXPECT_EQ(d.versionMinor, vyx::kVersionMinor);
     EXPECT_EQ(d.description, "");
     EXPECT_EQ(d.about, "");
     EXPECT_TRUE(d.wantsTime);
