@@ -40,6 +40,27 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # past findings run first, with the seeds.
 regressions=()
 compgen -G "tests/fuzz/regressions/*" > /dev/null && regressions=(tests/fuzz/regressions)
-"$build/tests/fuzz/vyx_host_call_fuzzer" "$corpus" "${regressions[@]}" \
-  -max_total_time="$seconds" -max_len=512 -timeout=60 \
-  -artifact_prefix="$findings/" -print_final_stats=1
+fuzz() {
+  "$build/tests/fuzz/vyx_host_call_fuzzer" "$corpus" "${regressions[@]}" \
+    -max_total_time="$seconds" -max_len=512 -timeout=60 \
+    -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tee "$build/fuzz.log"
+  return "${PIPESTATUS[0]}"
+}
+status=0
+fuzz || status=$?
+# LeakSanitizer stops every thread to look for leaks; now and then its own
+# tracer thread faults while llvmpipe's worker threads come and go ("Tracer
+# caught signal 11", then "LeakSanitizer has encountered a fatal error").
+# That is the sanitizer failing, not a finding in the plugin: the input it
+# saves is whatever ran at the time. Such a run is dropped and the fuzzing
+# runs once more over the corpus it grew; any other failure, and this one
+# twice, fails the run.
+if [[ $status -ne 0 ]] && grep -q "^Tracer caught signal" "$build/fuzz.log" &&
+   grep -q "LeakSanitizer has encountered a fatal error" "$build/fuzz.log"; then
+  echo "== LeakSanitizer's tracer failed (not a finding); fuzzing once more"
+  saved=$(sed -n "s|^Test unit written to ||p" "$build/fuzz.log")
+  [[ -n $saved ]] && rm -f "$saved"
+  status=0
+  fuzz || status=$?
+fi
+exit "$status"
