@@ -6,12 +6,14 @@
 #   <build>/tests/fuzz/vyx_host_call_fuzzer <input>
 #   scripts/fuzz.sh [build-folder]   (default build-fuzz)
 #   FUZZ_SECONDS=n  fuzzing time in seconds (default 60; 0 builds only)
+#   FUZZ_LEAKS=1    also check inputs for heap leaks (see below; default 0)
 #   JOBS=n          build jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-${BUILD_FUZZ:-build-fuzz}}
 seconds=${FUZZ_SECONDS:-60}
+leaks=${FUZZ_LEAKS:-0}
 jobs=${JOBS:-2}
 
 bash scripts/deps.sh fuzz
@@ -40,27 +42,15 @@ export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # past findings run first, with the seeds.
 regressions=()
 compgen -G "tests/fuzz/regressions/*" > /dev/null && regressions=(tests/fuzz/regressions)
-fuzz() {
-  "$build/tests/fuzz/vyx_host_call_fuzzer" "$corpus" "${regressions[@]}" \
-    -max_total_time="$seconds" -max_len=512 -timeout=60 \
-    -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tee "$build/fuzz.log"
-  return "${PIPESTATUS[0]}"
-}
-status=0
-fuzz || status=$?
-# LeakSanitizer stops every thread to look for leaks; now and then its own
-# tracer thread faults while llvmpipe's worker threads come and go ("Tracer
-# caught signal 11", then "LeakSanitizer has encountered a fatal error").
-# That is the sanitizer failing, not a finding in the plugin: the input it
-# saves is whatever ran at the time. Such a run is dropped and the fuzzing
-# runs once more over the corpus it grew; any other failure, and this one
-# twice, fails the run.
-if [[ $status -ne 0 ]] && grep -q "^Tracer caught signal" "$build/fuzz.log" &&
-   grep -q "LeakSanitizer has encountered a fatal error" "$build/fuzz.log"; then
-  echo "== LeakSanitizer's tracer failed (not a finding); fuzzing once more"
-  saved=$(sed -n "s|^Test unit written to ||p" "$build/fuzz.log")
-  [[ -n $saved ]] && rm -f "$saved"
-  status=0
-  fuzz || status=$?
-fi
-exit "$status"
+# libFuzzer checks an input for heap leaks when it allocated more than it
+# freed, with LeakSanitizer stopping every thread. On the CI kind of machine
+# LeakSanitizer's own tracer thread faults there now and then ("Tracer
+# caught signal 11", then "LeakSanitizer has encountered a fatal error"):
+# the run fails with no finding, and the input it saves is whatever ran (the
+# empty one). It did so in most clean-clone runs, and not once in runs
+# without the check. So the bounded run leaves it out and FUZZ_LEAKS=1 puts it
+# back; the GL objects a session leaves behind are counted by the target
+# itself either way.
+"$build/tests/fuzz/vyx_host_call_fuzzer" "$corpus" "${regressions[@]}" \
+  -max_total_time="$seconds" -max_len=512 -timeout=60 -detect_leaks="$leaks" \
+  -artifact_prefix="$findings/" -print_final_stats=1
