@@ -22,7 +22,6 @@ public:
 
     GLuint Framebuffer() const { return framebuffer_; }
     bool HasDepthStencil() const { return depthStencil_ != 0; }
-    int Samples() const { return samples_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Fills the target with one premultiplied colour.

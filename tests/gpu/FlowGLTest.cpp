@@ -9,6 +9,7 @@
 #include "tests/gpu/GLTestContext.h"
 #include "tests/gpu/PassTestGL.h"
 #include "tests/reference/PhysicsReference.h"
+#include "tests/reference/TemporalReference.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,6 @@ constexpr int kFieldHeight = 270;
 constexpr float kDt = 1.0f / 60.0f;
 const vyx::Size kGrid = vyx::PhysicsGridSize({kFieldWidth, kFieldHeight});
 
-float Smoothstep(float e0, float e1, float x)
-{
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // A mask field from the soft mask at each field texel's centre (in field
 // texels): red and blue follow it, luma is a lit subject's over a dim
 // background.
@@ -55,7 +50,7 @@ Picture Field(const std::function<float(float x, float y)>& mask)
 // is a fifth of the picture's height.
 Picture Disc(float cx, float cy, float radius = 54.0f)
 {
-    return Field([=](float x, float y) { return 1.0f - Smoothstep(radius - 4.0f, radius + 4.0f, std::hypot(x - cx, y - cy)); });
+    return Field([=](float x, float y) { return 1.0f - vyx::ref::Smoothstep(radius - 4.0f, radius + 4.0f, std::hypot(x - cx, y - cy)); });
 }
 
 struct Tolerance {

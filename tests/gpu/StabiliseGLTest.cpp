@@ -49,7 +49,7 @@ protected:
     void TearDown() override
     {
         caller.Release();
-        for (ffglqs::RenderTarget* target : {&current, &previous, &output, &live})
+        for (ffglqs::RenderTarget* target : {&current, &previous, &output, &live, &pair[0], &pair[1]})
             target->Release();
         quad.Release();
         inputProgram.Release();
@@ -122,10 +122,38 @@ protected:
         return ReadBack(output);
     }
 
+    // The frame driver's pair of stabilised inputs, in its store, for a run
+    // of frames: each stabilises `current` over the previous one.
+    void StartPair(int side, float amin)
+    {
+        for (ffglqs::RenderTarget& target : pair) {
+            target.Release();
+            ASSERT_TRUE(target.Create(side, side, vyx::kInputStableFormat));
+        }
+        pairAmin = amin;
+        pairIndex = 0;
+    }
+
+    void StepPair(float warm)
+    {
+        vyx::InputStableInputs inputs;
+        inputs.inputTexture = current.Texture();
+        inputs.previous = pair[pairIndex].Texture();
+        inputs.amin = pairAmin;
+        inputs.warm = warm;
+        vyx::DrawInputStable(inputProgram, quad, pair[pairIndex ^ 1], inputs);
+        pairIndex ^= 1;
+    }
+
+    Picture PairPicture() const { return ReadBack(pair[pairIndex]); }
+
     ffglqs::ShaderProgram inputProgram;
     ffglqs::ShaderProgram tilesProgram;
     ffglqs::ShaderProgram fieldProgram;
     ffglqs::FullScreenQuad quad;
+    ffglqs::RenderTarget pair[2];
+    float pairAmin = 1.0f;
+    int pairIndex = 0;
     ffglqs::RenderTarget live;
     ffglqs::RenderTarget current;
     ffglqs::RenderTarget previous;
@@ -275,9 +303,6 @@ const InputCase kInputCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, InputStableUniformTest, testing::ValuesIn(kInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first frames after a restart must be the input's alpha exactly, not
-// nearly: they fill the pair that later frames blend with. Uniform
-// pictures, so no read takes in a trace of a neighbour.
 // A soft-edged subject that vanishes leaves nothing behind: with the
 // strongest smoothing (Edge_Smooth 1) the stabilised copy, kept as the frame
 // driver keeps it, is exactly transparent within two seconds at any frame
@@ -296,34 +321,19 @@ TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
     const Picture gone(kSide, kSide);
     for (const double fps : {60.0, 120.0, 240.0}) {
         SCOPED_TRACE(fps);
-        const float amin = vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps));
-        ffglqs::RenderTarget pair[2];
-        for (ffglqs::RenderTarget& target : pair)
-            ASSERT_TRUE(target.Create(kSide, kSide, vyx::kInputStableFormat));
+        StartPair(kSide, vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps)));
         Fill(current, disc);
-        int index = 0;
-        auto frame = [&](float warm) {
-            vyx::InputStableInputs inputs;
-            inputs.inputTexture = current.Texture();
-            inputs.previous = pair[index].Texture();
-            inputs.amin = amin;
-            inputs.warm = warm;
-            vyx::DrawInputStable(inputProgram, quad, pair[index ^ 1], inputs);
-            index ^= 1;
-        };
-        frame(0.0f);
+        StepPair(0.0f);
         for (int k = 0; k < static_cast<int>(fps); ++k)
-            frame(1.0f);
+            StepPair(1.0f);
         Fill(current, gone);
         for (int k = 0; k < static_cast<int>(2.0 * fps); ++k)
-            frame(1.0f);
-        const Picture left = ReadBack(pair[index]);
+            StepPair(1.0f);
+        const Picture left = PairPicture();
         float largest = 0.0f;
         for (const Rgba& t : left.texels)
             largest = std::max({largest, t.r, t.g, t.b, t.a});
         EXPECT_EQ(largest, 0.0f) << "two seconds after the subject vanished";
-        for (ffglqs::RenderTarget& target : pair)
-            target.Release();
     }
 }
 
@@ -343,38 +353,27 @@ TEST_F(StabiliseGLTest, ASmallStepOfASoftEdgeSettlesAlongOneCurveAtAnyFrameRate)
     for (const double fps : {60.0, 120.0, 240.0}) {
         SCOPED_TRACE(fps);
         const float amin = vyx::StabiliseAmin(1.0f, static_cast<float>(1.0 / fps));
-        ffglqs::RenderTarget pair[2];
-        for (ffglqs::RenderTarget& target : pair)
-            ASSERT_TRUE(target.Create(kSide, kSide, vyx::kInputStableFormat));
-        int index = 0;
-        auto frame = [&](float warm) {
-            vyx::InputStableInputs inputs;
-            inputs.inputTexture = current.Texture();
-            inputs.previous = pair[index].Texture();
-            inputs.amin = amin;
-            inputs.warm = warm;
-            vyx::DrawInputStable(inputProgram, quad, pair[index ^ 1], inputs);
-            index ^= 1;
-        };
+        StartPair(kSide, amin);
         Fill(current, before);
-        frame(0.0f); // the warm-up takes the input's alpha as it is
+        StepPair(0.0f); // the warm-up takes the input's alpha as it is
         Fill(current, after);
         const int perTenth = static_cast<int>(fps / 10.0);
         std::printf("  %3.0f fps:", fps);
         for (int tenth = 1; tenth <= 15; ++tenth) {
             for (int k = 0; k < perTenth; ++k)
-                frame(1.0f);
-            const float left = (0.6f - ReadBack(pair[index]).At(1, 1).a) / 0.1f;
+                StepPair(1.0f);
+            const float left = (0.6f - PairPicture().At(1, 1).a) / 0.1f;
             const double curve = std::pow(1.0 - static_cast<double>(amin), tenth * perTenth);
             std::printf(" %.3f", left);
             EXPECT_NEAR(left, curve, 0.1) << "after " << tenth / 10.0 << " s";
         }
         std::printf("  (curve at 1.5 s: %.3f)\n", std::pow(1.0 - static_cast<double>(amin), 15 * perTenth));
-        for (ffglqs::RenderTarget& target : pair)
-            target.Release();
     }
 }
 
+// The first frames after a restart must be the input's alpha exactly, not
+// nearly: they fill the pair that later frames blend with. Uniform
+// pictures, so no read takes in a trace of a neighbour.
 TEST_F(StabiliseGLTest, WarmUpPassesTheInputAlphaExactly)
 {
     const float alphas[] = {0.0f, 0.01f, 0.02f, 0.1f, 0.37f, 0.6f, 0.9999f, 1.0f};
