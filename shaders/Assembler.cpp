@@ -1,9 +1,6 @@
 #include "shaders/Assembler.h"
 
 #include "shaders/SafeMath.h"
-#include "shaders/SharedConstants.h"
-
-#include <cstdio>
 
 namespace vyx {
 namespace {
@@ -11,16 +8,12 @@ namespace {
 constexpr std::string_view kEffectMain = "void main()";
 
 // Declarations every assembled source needs ahead of the library: the coordinates the wrapper
-// writes and the effect reads, the reveal mask the wrapper samples, and the values the frame's
-// C++ shares with the text, written with every digit a float needs.
-std::string SharedDeclarations()
-{
-    char faint[64];
-    std::snprintf(faint, sizeof faint, "const float kFaintWideBlur = %.9g;\n", static_cast<double>(kFaintWideBlur));
-    return std::string("vec2 fxUV;\n"
-                       "vec2 fxUV0;\n"
-                       "uniform sampler2D revealField;\n") + faint;
-}
+// writes and the effect reads, and the reveal mask the wrapper samples. Nothing else goes
+// between the define block and the safe-math library; the values the frame's C++ shares with
+// the text live in the common library under their own names.
+constexpr std::string_view kSharedDeclarations = "vec2 fxUV;\n"
+                                                 "vec2 fxUV0;\n"
+                                                 "uniform sampler2D revealField;\n";
 
 std::string DefineLine(std::string_view name, bool on)
 {
@@ -75,7 +68,7 @@ std::string MainDefineBlock(bool genericInertia, bool make3D, bool motionReveal,
     block += DefineLine("FX_MOTION_REVEAL", motionReveal);
     block += DefineLine("FX_BRAND", brand);
     block += DefineLine("FX_VOLUME_3D", volume3D);
-    block += SharedDeclarations();
+    block += kSharedDeclarations;
     return block;
 }
 
@@ -83,7 +76,7 @@ std::string VariantDefineBlock(VariantKind kind)
 {
     std::string block = kind == VariantKind::Pre ? "#define FX_PRE 1\n" : "#define FX_STATE 1\n";
     block += DefineLine("FX_VOLUME_3D", true);
-    block += SharedDeclarations();
+    block += kSharedDeclarations;
     return block;
 }
 

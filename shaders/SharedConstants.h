@@ -1,6 +1,6 @@
 #pragma once
-// Values the frame's C++ and the assembled shader text must agree on; the
-// assembler declares each in the text under the same name.
+// Values the frame's C++ and the shader text must agree on; the common
+// library declares each under the same name, and a test reads it there.
 
 namespace vyx {
 

@@ -3,6 +3,10 @@
 // Framework inputs and helpers shared by every effect. Everything here reads uv points (0..1 over
 // the visible picture, y up) and clamps them, so a read outside the picture repeats the edge.
 
+// Where the input is transparent, a look that culls tiles draws nothing where the wide blur is
+// below this (1/128): the tile culling skips every tile under it, so the look must end there too.
+// The frame's C++ holds the same value as vyx::kFaintWideBlur; a test compares the two.
+const float kFaintWideBlur = 0.0078125;
 // Share of the input texture that holds the picture: texture coordinate = uv * maxUV.
 uniform vec2 maxUV;
 // Mask field: r mask, g soft blur, b wide blur, a luma. It is small (480 texels wide), so effects

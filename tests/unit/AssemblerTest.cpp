@@ -23,7 +23,7 @@ constexpr std::string_view kSafeMath = "\nfloat fxPow( float x, float y ) { retu
 constexpr std::string_view kBody = "\nvoid main() { fragColor = vec4( pow( i_uv.x, 2.0 ) ); }\n";
 
 constexpr std::string_view kDeclarations =
-    "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\nconst float kFaintWideBlur = 0.0078125;\n";
+    "vec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -146,9 +146,15 @@ TEST(AssembleMainSource, WritesEachSwitchFromItsOwnSetting)
 TEST(AssembleMainSource, OrvaneBody)
 {
     const std::string_view body = vyx::text::effects_orvane_orvane;
+    // With the real pieces, the safe-math library follows the define block directly.
+    const std::string_view safeMath = text::shaders_safe_math;
+    const std::string real = AssembleMainSource(body, text::shaders_common, text::shaders_generic_main, safeMath,
+                                                false, true, false);
+    const std::string block = MainDefineBlock(true, false, true, false);
+    EXPECT_EQ(real.substr(0, block.size() + safeMath.size()), block + std::string(safeMath));
     const std::string source = AssembleMainSource(body, "", "", "", false, true, false);
     const std::vector<std::string> lines = Lines(source);
-    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(9, lines.size()));
+    const std::vector<std::string> head(lines.begin(), lines.begin() + std::min<size_t>(8, lines.size()));
     const std::vector<std::string> expected = {
         "#define FX_GENERIC_INERTIA 1",
         "#define FX_MAKE_3D 0",
@@ -158,7 +164,6 @@ TEST(AssembleMainSource, OrvaneBody)
         "vec2 fxUV;",
         "vec2 fxUV0;",
         "uniform sampler2D revealField;",
-        "const float kFaintWideBlur = 0.0078125;",
     };
     EXPECT_EQ(head, expected);
     // The look cuts its glow at the floor the tile culling reads, by name.
@@ -169,18 +174,21 @@ TEST(AssembleMainSource, OrvaneBody)
     EXPECT_NE(source.find("void fxMainVyx()"), std::string::npos);
 }
 
-// The text declares the faint floor with the very value the tile culling reads, in every
-// assembled source.
-TEST(AssembleMainSource, DeclaresTheSharedConstantsWithTheirExactValues)
+// The common library declares the faint floor with the very value the tile culling reads, once,
+// and every assembled source carries it from there.
+TEST(AssembleMainSource, TheLibraryDeclaresTheSharedConstantsWithTheirExactValues)
 {
-    for (const std::string& source : {AssembleMainSource(kBody, "", "", "", false, true, false),
-                                      AssembleVariantSource(kBody, "", "", "", VariantKind::Pre),
-                                      AssembleVariantSource(kBody, "", "", "", VariantKind::State)}) {
-        constexpr std::string_view prefix = "const float kFaintWideBlur = ";
-        const size_t at = source.find(prefix);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_EQ(std::strtof(source.c_str() + at + prefix.size(), nullptr), vyx::kFaintWideBlur);
-    }
+    const std::string_view library = text::shaders_common;
+    constexpr std::string_view declaration = "const float kFaintWideBlur = ";
+    const size_t at = library.find(declaration);
+    ASSERT_NE(at, std::string_view::npos);
+    EXPECT_EQ(library.find(declaration, at + 1), std::string_view::npos) << "declared once";
+    const std::string value(library.substr(at + declaration.size(), 32));
+    EXPECT_EQ(std::strtof(value.c_str(), nullptr), vyx::kFaintWideBlur);
+    for (const std::string& source : {AssembleMainSource(kBody, library, "", "", false, true, false),
+                                      AssembleVariantSource(kBody, library, "", "", VariantKind::Pre),
+                                      AssembleVariantSource(kBody, library, "", "", VariantKind::State)})
+        EXPECT_NE(source.find(std::string(declaration)), std::string::npos);
 }
 
 struct VariantCase {
