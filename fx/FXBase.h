@@ -259,6 +259,7 @@ private:
     ffglqs::RenderTarget inertiaFieldTargets[2];
     double lastPhysicsTime = -1.0;
     bool hostTimeAdvanced = false; // ever, in this instance's life
+    int redrawsAtLastTime = 0;     // calls that redrew at the time of the last step
 
     // Debris: four state pairs and an atlas pair; the pieces are drawn as
     // sprites into layers that the compose pass lays over the effect.

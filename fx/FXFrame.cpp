@@ -99,7 +99,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     if (!EnsureFieldTargets(state.field.width, state.field.height))
         return false;
     // After the field set, whose re-creation restarts the physics clock.
-    state.steps = vyx::StepsTheShow(lastPhysicsTime, hostTimeAdvanced, HostTime());
+    state.steps = vyx::StepsTheShow(lastPhysicsTime, hostTimeAdvanced, redrawsAtLastTime, HostTime());
 
     const ffglqs::ParameterRegistry& params = Parameters();
     state.maskMode = params.ValueOr("Mask_Source", 0.0f);

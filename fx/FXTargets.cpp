@@ -126,6 +126,7 @@ bool FXBase::CreateFieldTargets(int width, int height)
     }
     physicsWarmup = 2;
     lastPhysicsTime = -1.0;
+    redrawsAtLastTime = 0;
     return true;
 }
 

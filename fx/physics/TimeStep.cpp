@@ -21,9 +21,18 @@ float AdvanceFrameTime(double& lastPhysicsTime, double now)
     return static_cast<float>(dt);
 }
 
-bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, double now)
+bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, int& redrawsAtLastTime, double now)
 {
-    return !(hostTimeAdvanced && lastPhysicsTime >= 0.0 && now == lastPhysicsTime);
+    const bool atLastTime = hostTimeAdvanced && lastPhysicsTime >= 0.0 && now == lastPhysicsTime;
+    if (!atLastTime) {
+        redrawsAtLastTime = 0;
+        return true;
+    }
+    if (redrawsAtLastTime < kRedrawsPerHostTime) {
+        ++redrawsAtLastTime;
+        return false;
+    }
+    return true; // the host's clock has stopped
 }
 
 bool HostTimeAdvances(double lastPhysicsTime, double now)

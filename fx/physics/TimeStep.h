@@ -12,18 +12,32 @@ namespace vyx {
 // 1/240 .. 1/15 s, so a long gap never makes a huge step.
 float AdvanceFrameTime(double& lastPhysicsTime, double now);
 
-// Whether a call at host time `now` steps the show: every temporal pass
-// (the stabilisers, motion history and reveal, physics, debris, echo and
-// state passes) runs only in calls that step; the others redraw from what
-// those held. A call at the time of the last step does not step once the
-// host's time has advanced at least once (`hostTimeAdvanced`). Stepping
-// such a call by 1/60 s, as the time-step rule alone would, is a fault: a
-// host that draws an instance twice per frame (a preview beside the output,
-// a repeated frame) ran the whole show twice as fast, with twice the debris
-// and springs twice as quick. A host that never advances its time still
-// steps by 1/60 s at every call, and a time that goes back (a seek, a loop)
-// steps as the time-step rule says.
-bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, double now);
+// The calling pattern, all in one place. Every temporal pass (the
+// stabilisers, motion history and reveal, physics, debris, echo and state
+// passes) runs only in calls that step the show; the others redraw from
+// what those held.
+//
+// - A call whose host time has moved on steps (by the time that passed).
+// - A host that never advances its time steps by 1/60 s at every call.
+// - A time that goes back (a seek, a loop) steps as the time-step rule says.
+// - Once the host's time has advanced, a call at the time of the last step
+//   is first taken as a repeat of that frame: a host draws an instance a few
+//   times per frame at most (a preview beside the output, a repeated frame),
+//   and stepping each of those by 1/60 s ran the show several times as fast.
+//   Up to kRedrawsPerHostTime such calls redraw without stepping.
+// - Past them the host's clock counts as stopped (a paused transport over a
+//   live camera, a host that stops sending time): each further call at that
+//   time steps by 1/60 s, as for a host that never advances, so the show
+//   stays on the live input. It counts as stopped until the time moves.
+//
+// The rule counts calls, never measures how long apart they come: under
+// load a slow frame leaves almost no gap between one call and the next.
+constexpr int kRedrawsPerHostTime = 3;
+
+// Whether a call at host time `now` steps the show, by the rule above.
+// `redrawsAtLastTime` counts the calls at the time of the last step that
+// redrew; it is updated here and starts at 0 with a new clock.
+bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, int& redrawsAtLastTime, double now);
 
 // True when `now` lies after the time of the last step: the host's time
 // advances.

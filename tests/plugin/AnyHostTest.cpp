@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -273,6 +275,7 @@ const Look kLooks[] = {
 struct Call {
     double time;
     int subjectFrame;
+    const Image* input = nullptr; // instead of the moving subject's frame
 };
 
 // Frames of the moving subject at 30 fps, one call each.
@@ -307,9 +310,9 @@ std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, void
     }
     std::vector<Image> pictures;
     for (const Call& call : calls) {
-        const Image input = RenderTestSubject(call.subjectFrame, kWidth, kHeight, kFps);
+        const Image subject = call.input ? Image() : RenderTestSubject(call.subjectFrame, kWidth, kHeight, kFps);
         FrameRequest request;
-        request.input = &input;
+        request.input = call.input ? call.input : &subject;
         request.time = call.time;
         Image output;
         const CallReport report = host.ProcessFrame(request, &output);
@@ -525,6 +528,161 @@ TEST_F(AnyHostTest, AHostTimeThatGoesBackStepsASixtieth)
     looped.push_back({0.0, 5});
     onwards.push_back({4 / kFps + 1 / 60.0, 5});
     ExpectSamePictures(Render(EveryTemporalPass(), looped), Render(EveryTemporalPass(), onwards));
+}
+
+// ---- The calling pattern, generated ---------------------------------------
+
+// A random show of host calls: the time advancing by any step a host runs
+// at, standing still for a few repeated calls of one frame or for many calls
+// with the input moving on (a stopped clock over a live camera), going back,
+// jumping by minutes. The repeats of one frame are marked, so the same show
+// can be drawn without them.
+// The calls at one host time that redraw before its clock counts as
+// stopped: a host draws an instance a few times per frame at most.
+constexpr int kHandful = 3;
+
+struct PatternCall {
+    Call call;
+    bool repeat = false;  // a repeated call of the frame before, within the handful
+    bool stopped = false; // a call at a stopped host time past the handful
+};
+
+std::vector<PatternCall> GeneratePattern(std::uint32_t seed, int length)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&random](double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); };
+    const auto pick = [&random](int a, int b) { return std::uniform_int_distribution<int>(a, b)(random); };
+    // Repeats follow a call whose time moved, or they would count against a
+    // stopped clock's handful; and until the host's time has first gone
+    // forward, a repeat cannot be told from a host that never advances its
+    // time (which steps at every call).
+    std::vector<PatternCall> calls = {{{2.0, 0}}};
+    double time = 2.0;
+    int frame = 0;
+    bool advanced = false;
+    while (static_cast<int>(calls.size()) < length) {
+        const int move = pick(0, 9);
+        if (move == 0) {
+            time = std::max(0.0, time - uniform(0.05, 3.0)); // a seek or a loop back
+        } else {
+            time += move == 1 ? uniform(60.0, 600.0) : uniform(1.0 / 240.0, 1.0 / 15.0); // minutes, or a frame
+            advanced = true;
+        }
+        calls.push_back({{time, ++frame}});
+        const int after = advanced ? pick(0, 5) : 5;
+        if (after <= 1) {
+            for (int k = pick(1, kHandful); k > 0; --k)
+                calls.push_back({{time, frame}, true});
+        } else if (after == 2) {
+            // The clock stops while the input goes on: the handful redraws,
+            // every later call steps.
+            const int held = pick(kHandful + 1, kHandful + 8);
+            for (int k = 1; k <= held; ++k)
+                calls.push_back({{time, ++frame}, false, k > kHandful});
+        }
+    }
+    return calls;
+}
+
+bool SameBytes(const Image& a, const Image& b)
+{
+    return a.rgba == b.rgba;
+}
+
+// Over many generated shows with every temporal pass at work: every call
+// succeeds and hands the state back (the strict check in Render); a repeat
+// within the handful draws its frame's picture again; past the handful a
+// stopped clock keeps stepping, so each call shows its own input; and the
+// same show without the repeats draws the same pictures.
+TEST_F(AnyHostTest, AnyCallingPatternKeepsTheShowOnTheLiveInput)
+{
+    const ClockStep clock(kHeldClock);
+    const std::uint32_t firstSeed = 20270104u;
+    const int shows = 6;
+    for (std::uint32_t seed = firstSeed; seed < firstSeed + shows; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<PatternCall> pattern = GeneratePattern(seed, 26);
+        std::vector<Call> all, withoutRepeats;
+        for (const PatternCall& c : pattern) {
+            all.push_back(c.call);
+            if (!c.repeat)
+                withoutRepeats.push_back(c.call);
+        }
+        const std::vector<Image> pictures = Render(EveryTemporalPass(), all);
+        const std::vector<Image> once = Render(EveryTemporalPass(), withoutRepeats);
+        ASSERT_EQ(pictures.size(), all.size());
+        std::vector<Image> firsts;
+        for (std::size_t k = 0; k < pattern.size(); ++k) {
+            if (!pattern[k].repeat) {
+                firsts.push_back(pictures[k]);
+                continue;
+            }
+            EXPECT_TRUE(SameBytes(pictures[k], firsts.back())) << "call " << k << " repeats its frame";
+        }
+        ExpectSamePictures(firsts, once);
+        for (std::size_t k = 1; k < pattern.size(); ++k) {
+            if (pattern[k].stopped) {
+                EXPECT_FALSE(SameBytes(pictures[k], pictures[k - 1])) << "call " << k << " at a stopped clock";
+            }
+        }
+    }
+}
+
+// The horizontal middle of what the effect draws solidly, in pixels.
+double SolidMiddle(const Image& image)
+{
+    double sum = 0.0, count = 0.0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.Pixel(x, y)[3] >= 200) {
+                sum += x + 0.5;
+                count += 1.0;
+            }
+    return count > 0.0 ? sum / count : -1.0;
+}
+
+// A disc that moves while the host's clock stands: after the handful the
+// effect rides the live input again, wherever the disc has gone, at any
+// speed and however long the clock stands.
+TEST_F(AnyHostTest, AStoppedClockFollowsTheMovingInput)
+{
+    const ClockStep clock(kHeldClock);
+    const Look riding = {"Riding", {{"Inertia", 2.0f}}};
+    std::mt19937 random(20270105u);
+    for (int show = 0; show < 4; ++show) {
+        const double speed = std::uniform_real_distribution<double>(1.5, 3.5)(random); // pixels a call
+        const int held = std::uniform_int_distribution<int>(20, 30)(random);
+        SCOPED_TRACE("speed " + std::to_string(speed) + " px a call, held for " + std::to_string(held));
+        std::vector<Image> inputs;
+        std::vector<Call> calls;
+        const auto discAt = [&](double x) {
+            Image image(kWidth, kHeight);
+            for (int py = 0; py < kHeight; ++py)
+                for (int px = 0; px < kWidth; ++px) {
+                    const double d = std::hypot(px + 0.5 - x, py + 0.5 - kHeight / 2.0) - 12.0;
+                    std::uint8_t* p = image.Pixel(px, py);
+                    p[3] = static_cast<std::uint8_t>(std::lround(255 * std::clamp(0.5 - d / 2.0, 0.0, 1.0)));
+                    p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::lround(0.8 * p[3]));
+                }
+            return image;
+        };
+        inputs.reserve(held + 4);
+        for (int k = 0; k < 4; ++k)
+            inputs.push_back(discAt(20.0));
+        for (int k = 0; k < held; ++k)
+            inputs.push_back(discAt(20.0 + speed * (k + 1)));
+        for (int k = 0; k < 4; ++k)
+            calls.push_back({k / kFps, 0, &inputs[k]});
+        for (int k = 0; k < held; ++k)
+            calls.push_back({3 / kFps, 0, &inputs[4 + k]});
+        const std::vector<Image> pictures = Render(riding, calls);
+        const double drawn = SolidMiddle(pictures.back());
+        const double input = 20.0 + speed * held;
+        // Inertia lets the look swing up to 0.08 of the picture (10 px here)
+        // behind a fast move; a held show stays where the clock stopped,
+        // tens of pixels back.
+        EXPECT_NEAR(drawn, input, 12.0) << "the disc is at " << input;
+    }
 }
 
 } // namespace

@@ -108,28 +108,42 @@ TEST(TemporalRulesTest, AdvanceFrameTimeRestartsOnAHostTimeThatIsNoNumber)
     }
 }
 
+// One call of the rule: the clock as the last step left it, the count of
+// redraws so far, and the call's time.
+struct PatternCase {
+    const char* name;
+    double last;
+    bool advanced;
+    int redrawsBefore;
+    double now;
+    bool steps;
+    int redrawsAfter;
+};
+
 // Only a call at the time of the last step, from a host whose time has
-// advanced before, holds the show; everything else steps.
-TEST(TemporalRulesTest, OnlyARepeatedTimeOfAnAdvancingHostHoldsTheShow)
+// advanced before, and only the first few of them, hold the show;
+// everything else steps.
+TEST(TemporalRulesTest, OnlyTheFirstFewRepeatsOfAnAdvancingHostsTimeHoldTheShow)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct {
-        const char* name;
-        double last;
-        bool advanced;
-        double now;
-        bool steps;
-    } cases[] = {
-        {"repeated_time", 2.0, true, 2.0, false},
-        {"next_time", 2.0, true, 2.0 + 1.0 / 60.0, true},
-        {"never_advanced", 2.0, false, 2.0, true},
-        {"first_call", -1.0, true, 2.0, true},
-        {"after_a_restart_at_the_same_time", -1.0, true, -1.0, true},
-        {"back_in_time", 2.0, true, 1.0, true},
-        {"no_number", 2.0, true, nan, true},
+    const int handful = kRedrawsPerHostTime;
+    const PatternCase cases[] = {
+        {"first_repeat", 2.0, true, 0, 2.0, false, 1},
+        {"last_repeat_within_the_handful", 2.0, true, handful - 1, 2.0, false, handful},
+        {"past_the_handful_the_clock_has_stopped", 2.0, true, handful, 2.0, true, handful},
+        {"next_time", 2.0, true, 0, 2.0 + 1.0 / 60.0, true, 0},
+        {"next_time_after_a_stop", 2.0, true, handful, 2.0 + 1.0 / 60.0, true, 0},
+        {"never_advanced", 2.0, false, 0, 2.0, true, 0},
+        {"first_call", -1.0, true, 0, 2.0, true, 0},
+        {"after_a_restart_at_the_same_time", -1.0, true, 2, -1.0, true, 0},
+        {"back_in_time", 2.0, true, 1, 1.0, true, 0},
+        {"no_number", 2.0, true, 1, nan, true, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(StepsTheShow(c.last, c.advanced, c.now), c.steps) << c.name;
+    for (const PatternCase& c : cases) {
+        int redraws = c.redrawsBefore;
+        EXPECT_EQ(StepsTheShow(c.last, c.advanced, redraws, c.now), c.steps) << c.name;
+        EXPECT_EQ(redraws, c.redrawsAfter) << c.name;
+    }
     EXPECT_TRUE(HostTimeAdvances(2.0, 2.01));
     EXPECT_FALSE(HostTimeAdvances(2.0, 2.0));
     EXPECT_FALSE(HostTimeAdvances(2.0, 1.0));
