@@ -60,6 +60,7 @@ void FXBase::StabiliseInput(FrameState& state)
     inputs.previous = inputStableTargets[previous].Texture();
     inputs.previousTiles = inputStableTilesKnown[previous] ? inputStableTileTargets[previous].Texture() : 0;
     inputs.amin = state.amin;
+    inputs.sixtieths = vyx::Sixtieths(frameDt);
     inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
     inputStableTilesKnown[next] = vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
                                                             inputStableTargets[next], inputStableTileTargets[next],
@@ -88,7 +89,7 @@ void FXBase::RevealMotion()
     inputs.current = inputStableTargets[inputStableIndex].Texture();
     inputs.previous = inputStableTargets[inputStableIndex ^ 1].Texture();
     inputs.history = revealTargets[revealIndex].Texture();
-    inputs.threshold = vyx::RevealThreshold(params.ValueOr("Motion_Sens", 0.6f));
+    inputs.threshold = vyx::RevealThreshold(params.ValueOr("Motion_Sens", 0.6f), frameDt);
     inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.92f), frameDt);
     inputs.spread = vyx::RevealSpread(frameDt);
     // Real motion needs two real stabilised frames and a filled reveal pair.
@@ -122,6 +123,7 @@ void FXBase::DrawField(const FrameState& state)
     inputs.lumaKey = state.lumaKey;
     inputs.previousStable = fieldStableTargets[fieldStableIndex].Texture();
     inputs.amin = state.edgeSmooth > 0.001f ? state.amin : 1.0f;
+    inputs.sixtieths = vyx::Sixtieths(frameDt);
     inputs.stableWarm = vyx::TakeWarmUp(fieldStableWarmup);
     if (motionHistoryEnabled) {
         inputs.previousMotion = motionTargets[motionIndex].Texture();

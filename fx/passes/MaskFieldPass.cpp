@@ -80,6 +80,7 @@ void DrawFinish(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad&
     program.SetVec2("wideSize", static_cast<float>(wide.Width()), static_cast<float>(wide.Height()));
     program.SetFloat("widePad", static_cast<float>(kWideGridPad));
     program.SetFloat("amin", inputs.amin);
+    program.SetFloat("sixtieths", inputs.sixtieths);
     program.SetFloat("stableWarm", inputs.stableWarm);
     if (motion) {
         program.SetSampler("prevMotion", 3);

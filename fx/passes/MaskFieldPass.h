@@ -39,6 +39,7 @@ struct MaskFieldInputs {
     // smallest blend weight (see StabiliseAmin); warm 0 while the pair fills.
     GLuint previousStable = 0;
     float amin = 1.0f;
+    float sixtieths = 1.0f; // the frame's time step in 60ths of a second
     float stableWarm = 0.0f;
     // The motion history of the previous frame (0 for none, when the
     // finishing framebuffer has no motion attachment), Motion_Sens as it

@@ -1,6 +1,7 @@
 #include "fx/passes/MotionPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/physics/TimeStep.h"
 
 #include "EmbeddedText.h"
 
@@ -20,9 +21,9 @@ float RevealSpread(float frameDt)
     return std::clamp(60.0f * frameDt, 0.0f, 2.0f);
 }
 
-float RevealThreshold(float motionSens)
+float RevealThreshold(float motionSens, float frameDt)
 {
-    return 0.14f - 0.11f * motionSens;
+    return (0.14f - 0.11f * motionSens) * Sixtieths(frameDt);
 }
 
 bool CompileRevealProgram(ffglqs::ShaderProgram& program)

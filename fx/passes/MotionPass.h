@@ -24,8 +24,11 @@ float MotionDecay(float motionDecay, float frameDt);
 // leaves nothing at its centre; slower frames spread as a 30th does.
 float RevealSpread(float frameDt);
 
-// The reveal's smallest change that counts, from Motion_Sens.
-float RevealThreshold(float motionSens);
+// The reveal's smallest change between two frames that counts, from
+// Motion_Sens: 0.14 - 0.11 s for a 60th of a second, in proportion to the
+// frame's time, since a frame twice as long sees the same move change a
+// pixel twice as much.
+float RevealThreshold(float motionSens, float frameDt);
 
 struct RevealInputs {
     GLuint current = 0;  // the newest stabilised input

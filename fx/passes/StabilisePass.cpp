@@ -19,7 +19,7 @@ float StabiliseAmin(float edgeSmooth, float frameDt)
 
 std::string InputStableFragment()
 {
-    return WithPictureGuard(text::fx_passes_input_stable);
+    return WithLibrary(WithPictureGuard(text::fx_passes_input_stable), text::fx_passes_field_stable);
 }
 
 std::string InputStableTilesFragment()
@@ -49,6 +49,7 @@ void SetInputStableUniforms(const ffglqs::ShaderProgram& program, const InputSta
     program.SetSampler("inputTexture", 0);
     program.SetSampler("prevTex", 1);
     program.SetFloat("amin", inputs.amin);
+    program.SetFloat("sixtieths", inputs.sixtieths);
     program.SetFloat("warm", inputs.warm);
     program.SetVec2("maxUV", 1.0f, 1.0f);
 }

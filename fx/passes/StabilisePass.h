@@ -32,6 +32,7 @@ struct InputStableInputs {
     // (transparent black on all others), or 0 when it was not drawn so.
     GLuint previousTiles = 0;
     float amin = 1.0f;
+    float sixtieths = 1.0f;  // the frame's time step in 60ths of a second
     float warm = 0.0f;       // 0 while the pair fills, then 1
 };
 

@@ -19,6 +19,7 @@ uniform vec2 dir;        // one field texel along the pass's direction, in uv
 layout( location = 1 ) out vec4 stableOut;
 uniform sampler2D previousStable; // the stabilised field of the previous frame
 uniform float amin;               // the stabiliser's smallest blend weight
+uniform float sixtieths;          // the frame's time step in 60ths of a second
 uniform float stableWarm;         // 0 while the stabilised pair fills
 #if FX_MOTION_HISTORY
 layout( location = 2 ) out vec4 motionOut;
@@ -80,9 +81,9 @@ void main()
 #if FX_WIDE_FINISH
 	vec4 field = vec4( c.r, small, wideAt( uv ), c.a );
 	fragColor = field;
-	stableOut = fxStableField( field, texture( previousStable, uv ), amin, stableWarm );
+	stableOut = fxStableField( field, texture( previousStable, uv ), amin, sixtieths, stableWarm );
 #if FX_MOTION_HISTORY
-	motionOut = fxMotionHistory( c.a, uv, fieldTexel, sens, decay, motionWarm );
+	motionOut = fxMotionHistory( c.a, uv, fieldTexel, sens, decay, sixtieths, motionWarm );
 #endif
 #else
 	fragColor = vec4( c.r, small, 0.0, c.a );

@@ -1,23 +1,26 @@
 #version 410 core
 // Smooths the input's alpha over time and keeps its straight colour. Small
-// alpha changes move by at least amin of the gap a frame; a change of 0.45 or more is
-// taken at once, so a performer who steps in or out is never smeared. The
-// coordinate spans the whole input texture, padding included, so the copy
-// keeps the host texture's layout. It is drawn with the main programs' tiled
-// vertex shader (maxUV 1), so it can skip the tiles where nothing is.
+// alpha changes move by at least amin of the gap a frame; a larger one
+// catches up faster, stated per 1/60 s (fxStableWeight), and a change of
+// 0.45 or more is taken at once, so a performer who steps in or out is
+// never smeared. The coordinate spans the whole input texture, padding
+// included, so the copy keeps the host texture's layout. It is drawn with
+// the main programs' tiled vertex shader (maxUV 1), so it can skip the
+// tiles where nothing is.
 in vec2 i_uv;
 out vec4 fragColor;
 
 uniform sampler2D inputTexture; // the host's input, premultiplied
 uniform sampler2D prevTex;      // the stabilised input of the previous frame
-uniform float amin;             // the smallest blend weight toward the new alpha
+uniform float amin;             // the smallest blend weight toward the new alpha this frame
+uniform float sixtieths;        // the frame's time step in 60ths of a second
 uniform float warm;             // 0 while the pair fills, then 1
 
 void main()
 {
 	vec4 c = fxCleanPM( texture( inputTexture, i_uv ) );
 	vec4 p = texture( prevTex, i_uv );
-	float k = clamp( amin + smoothstep( 0.1, 0.45, abs( c.a - p.a ) ), 0.0, 1.0 );
+	float k = fxStableWeight( amin, c.a - p.a, 0.1, 0.45, sixtieths );
 	// At least one 16-bit step toward the input a frame: a smaller step
 	// rounds back in the 16-bit store, and a faint ghost would stay for
 	// ever. A step that small leaves the curve only in the last few

@@ -1,6 +1,7 @@
 #include "fx/physics/DebrisSimPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/physics/TimeStep.h"
 
 #include "EmbeddedText.h"
 
@@ -43,6 +44,7 @@ void DrawDebrisSim(const ffglqs::ShaderProgram& program, const ffglqs::FullScree
         program.SetSampler(samplers[unit], unit);
     program.SetFloat("useMotion", inputs.motionField != 0 ? 1.0f : 0.0f);
     program.SetFloat("dt", inputs.dt);
+    program.SetFloat("sixtieths", Sixtieths(inputs.dt));
     program.SetFloat("amount", inputs.amount);
     program.SetFloat("inertia", inputs.inertia);
     program.SetFloat("seed", inputs.seed);

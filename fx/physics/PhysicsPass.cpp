@@ -1,6 +1,7 @@
 #include "fx/physics/PhysicsPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/physics/TimeStep.h"
 
 #include "EmbeddedText.h"
 
@@ -23,6 +24,7 @@ void DrawPhysics(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQ
     program.SetSampler("physTex", 2);
     program.SetSampler("physVTex", 3);
     program.SetFloat("dt", inputs.dt);
+    program.SetFloat("sixtieths", Sixtieths(inputs.dt));
     program.SetFloat("warm", inputs.warm);
     program.SetFloat("inertia", inputs.inertia);
     quad.Draw();

@@ -35,6 +35,12 @@ bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, int& redrawsAtL
     return true; // the host's clock has stopped
 }
 
+float Sixtieths(float frameDt)
+{
+    const float sixtieths = 60.0f * frameDt;
+    return std::fabs(sixtieths - 1.0f) < 1e-5f ? 1.0f : sixtieths;
+}
+
 bool HostTimeAdvances(double lastPhysicsTime, double now)
 {
     return lastPhysicsTime >= 0.0 && now > lastPhysicsTime;

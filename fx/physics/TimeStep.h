@@ -39,6 +39,13 @@ constexpr int kRedrawsPerHostTime = 3;
 // redrew; it is updated here and starts at 0 with a new clock.
 bool StepsTheShow(double lastPhysicsTime, bool hostTimeAdvanced, int& redrawsAtLastTime, double now);
 
+// The frame's time step in 60ths of a second, the unit every temporal rule
+// is stated in (a part kept per 60th is kept to this power, a rate per 60th
+// is taken this many times). A step within a hundred-thousandth of a 60th
+// counts as exactly one, so a host at 60 frames a second whose steps round
+// a hair either way draws bit for bit what one-60th steps draw.
+float Sixtieths(float frameDt);
+
 // True when `now` lies after the time of the last step: the host's time
 // advances.
 bool HostTimeAdvances(double lastPhysicsTime, double now);

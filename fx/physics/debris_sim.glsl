@@ -25,6 +25,7 @@ uniform sampler2D fieldTex;  // the stabilised mask field
 uniform sampler2D motionTex; // the motion history (r), or the mask field again
 uniform float useMotion;
 uniform float dt;
+uniform float sixtieths;     // dt in 60ths of a second, exactly 1 at 60 frames a second
 uniform float amount;        // the Debris parameter
 uniform float inertia;
 uniform float seed;
@@ -38,6 +39,14 @@ float h21( vec2 p )
 	p = fract( p * vec2( 123.34, 456.21 ) );
 	p += dot( p, p + 45.32 );
 	return fract( p.x * p.y );
+}
+
+// A part kept per 1/60 s, kept over this frame (`times` 60ths, or the
+// frame's own): to the power of its 60ths, and at exactly one 60th the part
+// itself, bit for bit.
+float keptOver( float perSixtieth, float times )
+{
+	return times == 1.0 ? perSixtieth : pow( perSixtieth, times );
 }
 
 // The chance that a dead piece tries to be born this frame: stated per
@@ -99,13 +108,19 @@ void fly( inout Piece q, float fi )
 				vec2 vt = vr - vn * n;
 				float r = mRest * mCollide;
 				float fr = mFric * mCollide;
-				vr = -r * vn * n + vt * ( 1.0 - fr );
-				q.spin += ( vt.x * n.y - vt.y * n.x ) * 40.0 * fr; // grazing hits make it tumble
+				// A hit takes its friction once; a piece that rests on the
+				// body meets it again every frame, so there the friction and
+				// the tumbling it gives are stated per 1/60 s.
+				float times = -vn * r < 0.06 * sixtieths ? sixtieths : 1.0;
+				vr = -r * vn * n + vt * keptOver( max( 1.0 - fr, 0.0 ), times );
+				q.spin += ( vt.x * n.y - vt.y * n.x ) * 40.0 * fr * times; // grazing hits make it tumble
 				q.tiltSpeed += abs( vn ) * 6.0 * fr;
 				vP = bP + vr;
 				q.vel = vec2( vP.x / aspect, vP.y );
 			}
-			float pen = max( ( fc.g - 0.5 ) * 0.03, 0.0 ) + 0.004;
+			// Pushed out of the body by a little each 60th of a second,
+			// more the deeper it sits: a share of its time each frame.
+			float pen = ( max( ( fc.g - 0.5 ) * 0.03, 0.0 ) + 0.004 ) * sixtieths;
 			q.pos += vec2( n.x / aspect, n.y ) * pen * mCollide;
 		}
 	}
@@ -119,15 +134,25 @@ void fly( inout Piece q, float fi )
 			q.pos.y = fy;
 			if( q.vel.y < 0.0 )
 			{
+				// A bounce loses its share of speed and spin once; a piece
+				// that settles meets the floor again every frame gravity
+				// pulls it down, so there the losses are stated per 1/60 s
+				// and taken to the power of the frame's 60ths. What a
+				// frame's gravity gives grows with the frame's time, and
+				// so does the rebound below which a piece settles.
 				q.vel.y = -q.vel.y * mRest;
-				if( q.vel.y < 0.06 )
-					q.vel.y = 0.0; // settled
-				q.vel.x *= 1.0 - 0.7 * mFric;
-				q.spin *= 0.4;
-				q.tiltSpeed *= 0.3;
+				bool settles = q.vel.y < 0.06 * sixtieths;
+				float times = settles ? sixtieths : 1.0;
+				if( settles )
+					q.vel.y = 0.0;
+				q.vel.x *= keptOver( max( 1.0 - 0.7 * mFric, 0.0 ), times );
+				q.spin *= keptOver( 0.4, times );
+				q.tiltSpeed *= keptOver( 0.3, times );
 			}
 			q.vel.x *= exp( -dt * 6.0 * mFric ); // sliding friction
-			q.tilt = mix( q.tilt, 3.14159 * floor( q.tilt / 3.14159 + 0.5 ), 0.25 ); // lies down flat
+			// It lies down flat, a quarter of the way each 60th of a second.
+			float flatten = sixtieths == 1.0 ? 0.25 : 1.0 - keptOver( 0.75, sixtieths );
+			q.tilt = mix( q.tilt, 3.14159 * floor( q.tilt / 3.14159 + 0.5 ), flatten );
 		}
 	}
 

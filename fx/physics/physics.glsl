@@ -19,8 +19,16 @@ uniform sampler2D flowTex;   // this frame's flow: uv per second, confidence
 uniform sampler2D physTex;   // the physics field of the previous frame
 uniform sampler2D physVTex;  // the spring state of the previous frame
 uniform float dt;            // the frame's time step, seconds
+uniform float sixtieths;     // the same in 60ths of a second, exactly 1 at 60 frames a second
 uniform float warm;          // 0 for the two frames after a reset
 uniform float inertia;       // how strongly the spring follows the body
+
+// A part kept per 1/60 s, kept over this frame: to the power of its 60ths,
+// and at exactly one 60th the part itself, bit for bit.
+float keptOverTheFrame( float perSixtieth )
+{
+	return sixtieths == 1.0 ? perSixtieth : pow( perSixtieth, sixtieths );
+}
 
 // The previous velocity around the texel, preferring texels inside the body.
 vec2 neighbourVelocity( vec2 e )
@@ -50,11 +58,26 @@ void main()
 	vec2 flow = F.xy * smoothstep( 0.03, 0.09, length( F.xy ) );
 	float wf = F.z * warm;
 
-	// The body keeps its velocity longer than empty space.
+	// The body keeps its velocity longer than empty space. Per 1/60 s a
+	// texel keeps 0.35 of its own velocity against its neighbours' and
+	// takes 0.6 of the way to the measured flow where the flow is trusted;
+	// a frame of n 60ths keeps those parts to the power of n, so the
+	// velocity spreads and follows the flow as fast each second at any
+	// frame rate.
+	float n = sixtieths;
 	float inside = smoothstep( 0.3, 0.7, S.g );
 	float keep = exp( -dt * mix( 4.0, 1.5, inside ) );
-	vec2 vel = mix( mix( neighbourVelocity( e ), P.rg, 0.35 ) * keep, flow, wf * 0.6 ) * warm;
-	vec2 acc = clamp( ( vel - P.rg ) / dt, -6.0, 6.0 );
+	float own = keptOverTheFrame( 0.35 );
+	float towardFlow = n == 1.0 ? wf * 0.6 : 1.0 - keptOverTheFrame( max( 1.0 - wf * 0.6, 0.0 ) );
+	vec2 vel = mix( mix( neighbourVelocity( e ), P.rg, own ) * keep, flow, towardFlow ) * warm;
+	// The drive is the velocity's change over the frame, limited to what a
+	// 60th of a second may change it by (6 uv/s^2 for a 60th). A texel's
+	// velocity changes within one frame however short it is (an edge sweeps
+	// over the texel), so a limit on the acceleration itself would cut a
+	// short frame's change harder; frames longer than a 60th keep the
+	// limit on the acceleration.
+	float accLimit = n >= 1.0 ? 6.0 : 6.0 / n;
+	vec2 acc = clamp( ( vel - P.rg ) / dt, vec2( -accLimit ), vec2( accLimit ) );
 
 	// A damped spring (about 1.6 Hz, damping ratio 0.35: visible overshoot)
 	// driven against the body's acceleration, explicit Euler.

@@ -606,14 +606,17 @@ Piece FlyReference(Piece q, const vyx::DebrisSimInputs& sim, const std::optional
             const float tx = rx - vn * nx, ty = ry - vn * ny;
             const float r = m.mRest * collide;
             const float fr = m.mFric * collide;
-            rx = -r * vn * nx + tx * (1.0f - fr);
-            ry = -r * vn * ny + ty * (1.0f - fr);
-            q.spin += (tx * ny - ty * nx) * 40.0f * fr;
+            // Resting against the body, friction and tumbling go per 60th.
+            const float times = -vn * r < 0.06f * 60.0f * dt ? 60.0f * dt : 1.0f;
+            const float slide = std::pow(std::max(1.0f - fr, 0.0f), times);
+            rx = -r * vn * nx + tx * slide;
+            ry = -r * vn * ny + ty * slide;
+            q.spin += (tx * ny - ty * nx) * 40.0f * fr * times;
             q.tiltSpeed += std::fabs(vn) * 6.0f * fr;
             q.vx = (bx + rx) / a;
             q.vy = by + ry;
         }
-        const float pen = std::max((contact->green - 0.5f) * 0.03f, 0.0f) + 0.004f;
+        const float pen = (std::max((contact->green - 0.5f) * 0.03f, 0.0f) + 0.004f) * 60.0f * dt;
         q.x += nx / a * pen * collide;
         q.y += ny * pen * collide;
     }
@@ -624,15 +627,18 @@ Piece FlyReference(Piece q, const vyx::DebrisSimInputs& sim, const std::optional
             q.y = fy;
             if (q.vy < 0.0f) {
                 q.vy = -q.vy * m.mRest;
-                if (q.vy < 0.06f)
+                // A bounce loses its share once; settling, per 60th.
+                const bool settles = q.vy < 0.06f * 60.0f * dt;
+                const float times = settles ? 60.0f * dt : 1.0f;
+                if (settles)
                     q.vy = 0.0f;
-                q.vx *= 1.0f - 0.7f * m.mFric;
-                q.spin *= 0.4f;
-                q.tiltSpeed *= 0.3f;
+                q.vx *= std::pow(std::max(1.0f - 0.7f * m.mFric, 0.0f), times);
+                q.spin *= std::pow(0.4f, times);
+                q.tiltSpeed *= std::pow(0.3f, times);
             }
             q.vx *= std::exp(-dt * 6.0f * m.mFric);
             const float pi = 3.14159f;
-            q.tilt += (pi * std::floor(q.tilt / pi + 0.5f) - q.tilt) * 0.25f;
+            q.tilt += (pi * std::floor(q.tilt / pi + 0.5f) - q.tilt) * (1.0f - std::pow(0.75f, 60.0f * dt));
         }
     }
 
@@ -744,21 +750,30 @@ TEST_P(DebrisContactTest, BodyFloorAndWallsActAsSwitched)
     const ContactCase& c = GetParam();
     SetScene(Arena(c.bodyVx));
     const Pieces before = ArenaPieces();
-    Load(before);
     vyx::DebrisSimInputs sim = Sim(Calm(c.material));
     sim.collide = c.collide;
     sim.ground = c.ground;
+    // The reference at 30 and 240 frames a second too, where what a
+    // contact takes each 60th is taken by the frame's share.
+    for (const float dt : {1.0f / 30.0f, 1.0f / 240.0f, kDt}) {
+        SCOPED_TRACE(testing::Message() << "a frame of " << dt << " s");
+        Load(before);
+        sim.dt = dt;
+        const Pieces after = Step(sim);
+        for (int i = 0; i < kArenaPieces; ++i) {
+            const bool inside = i == kInBody || i == kYoungInBody || i == kDeepInBody;
+            const std::optional<Contact> contact =
+                inside ? std::optional<Contact>(Contact{1.0f, -1.0f, 0.0f, c.bodyVx, 0.0f}) : std::nullopt;
+            ExpectPieceNear(after[static_cast<size_t>(i)],
+                            FlyReference(before[static_cast<size_t>(i)], sim, contact),
+                            ("piece " + std::to_string(i)).c_str());
+        }
+    }
+    Load(before);
     const Pieces after = Step(sim);
 
     vyx::DebrisSimInputs free = sim;
     free.collide = 0.0f;
-    for (int i = 0; i < kArenaPieces; ++i) {
-        const bool inside = i == kInBody || i == kYoungInBody || i == kDeepInBody;
-        const std::optional<Contact> contact =
-            inside ? std::optional<Contact>(Contact{1.0f, -1.0f, 0.0f, c.bodyVx, 0.0f}) : std::nullopt;
-        ExpectPieceNear(after[static_cast<size_t>(i)], FlyReference(before[static_cast<size_t>(i)], sim, contact),
-                        ("piece " + std::to_string(i)).c_str());
-    }
 
     const Piece& inBody = after[kInBody];
     const Piece freeInBody = FlyReference(before[kInBody], free, std::nullopt);
@@ -893,6 +908,51 @@ TEST_F(DebrisSimGLTest, FlightDoesNotDependOnTheFrameRate)
     }
     EXPECT_NEAR(ends[0].x, ends[1].x, 1e-4f);
     EXPECT_NEAR(ends[0].y, ends[1].y, 1e-4f);
+}
+
+// What the floor and the body take from a piece in contact each second does
+// not depend on the frame rate: a piece lying on the floor slides, spins and
+// tilts down as far in a 15th of a second at 30, 60, 120 and 240 frames a
+// second, and a piece inside the body is pushed out as far. A frame's share
+// of each 60th's loss or push; per frame, 240 frames a second stopped a
+// sliding piece four times as fast and pushed four times as far.
+TEST_F(DebrisSimGLTest, ContactsTakeAsMuchEachSecondAtAnyFrameRate)
+{
+    SetScene(Arena(0.0f));
+    const vyx::DebrisMaterial solid = Calm("Solid");
+    Piece lying = Flying(0.15f, 0.04f, 0.2f, 0.0f, solid.mG, 0.02f); // on the floor at y = 0.04
+    lying.spin = 3.0f;
+    lying.tilt = 0.5f;
+    // Inside the body, still: it is pushed out along (-1, 0).
+    Piece inside = Flying(0.4f, 0.5f, 0.0f, 0.0f, 0.0f, 0.02f);
+    struct Figures {
+        float vx, spin, tilt, pushed;
+    };
+    const auto run = [&](int fps) {
+        Pieces pieces = AllDead();
+        pieces[0] = lying;
+        pieces[1] = inside;
+        Load(pieces);
+        vyx::DebrisSimInputs sim = Sim(solid);
+        sim.dt = 1.0f / static_cast<float>(fps);
+        Pieces out;
+        for (int frame = 0; frame < fps / 15; ++frame)
+            out = Step(sim);
+        return Figures{out[0].vx, out[0].spin, out[0].tilt, inside.x - out[1].x};
+    };
+    const Figures sixty = run(60);
+    ASSERT_GT(sixty.vx, 0.01f);
+    ASSERT_GT(sixty.spin, 0.01f);
+    ASSERT_GT(sixty.tilt, 0.05f);
+    ASSERT_GT(sixty.pushed, 0.01f);
+    for (const int fps : {30, 120, 240}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        const Figures f = run(fps);
+        EXPECT_NEAR(f.vx, sixty.vx, 0.1f * sixty.vx);
+        EXPECT_NEAR(f.spin, sixty.spin, 0.1f * sixty.spin);
+        EXPECT_NEAR(f.tilt, sixty.tilt, 0.1f * sixty.tilt);
+        EXPECT_NEAR(f.pushed, sixty.pushed, 0.1f * sixty.pushed);
+    }
 }
 
 // Turbulence kicks the velocity by at most mTurb x 2 sqrt(dt) a frame (in

@@ -670,11 +670,13 @@ TEST_F(MemoryTest, TrailAndEchoFollowTheMovingSubject)
                 // the last frame that covered the pixel (soft edges after it
                 // may keep it higher). Green: 0.6 x the oldest echo's alpha.
                 // The stabilised input fades a little behind the subject,
-                // which takes up to 5% off either.
+                // which takes up to 5% off either, and the trail spreads
+                // half its way to its neighbours each 60th, which takes up
+                // to 5% more off the red next to where it never was.
                 if (gone && lastCovered[i] >= 0) {
                     ++trailPixels;
                     const double fade = std::pow(0.92, 60.0 * (now - lastCovered[i]) / kFps);
-                    ASSERT_GE(out[0], 0.95 * 0.8 * fade * 255.0 - 1.0)
+                    ASSERT_GE(out[0], 0.90 * 0.8 * fade * 255.0 - 1.0)
                         << "trail at " << x << "," << y << ", frame " << now << ", last covered in frame "
                         << lastCovered[i];
                 }

@@ -63,6 +63,7 @@ protected:
     struct MotionInputs {
         float sens = 0.5f;
         float decay = 0.9f;
+        float sixtieths = 1.0f;
         float warm = 0.0f;
     };
 
@@ -88,8 +89,10 @@ protected:
                            "uniform vec2 fieldTexel;\n"
                            "uniform float sens;\n"
                            "uniform float decay;\n"
+                           "uniform float sixtieths;\n"
                            "uniform float warm;\n"
-                           "void main() { fragColor = fxMotionHistory( texture( fieldTex, uv ).a, uv, fieldTexel, sens, decay, warm ); }\n";
+                           "void main() { fragColor = fxMotionHistory( texture( fieldTex, uv ).a, uv, fieldTexel, sens, decay, "
+                           "sixtieths, warm ); }\n";
         return vyx::WithLibrary(main, vyx::text::fx_passes_motion);
     }
 
@@ -102,6 +105,7 @@ protected:
                               1.0f / static_cast<float>(output.Height()));
         motionProgram.SetFloat("sens", inputs.sens);
         motionProgram.SetFloat("decay", inputs.decay);
+        motionProgram.SetFloat("sixtieths", inputs.sixtieths);
         motionProgram.SetFloat("warm", inputs.warm);
         quad.Draw();
         return ReadBack(output);
@@ -285,7 +289,9 @@ TEST_F(MotionGLTest, AnInteriorTrailReachesOnlyItsFourNeighbours)
 }
 
 // A random luma in the field and a random previous field, so raw and the
-// trail take every value.
+// trail take every value; at 60 frames a second and at frames of two 60ths
+// and a quarter of one, whose changes count per 60th and whose trails
+// spread by their share of a 60th's spread.
 TEST_F(MotionGLTest, MatchesTheReference)
 {
     std::mt19937 random(11u);
@@ -296,11 +302,37 @@ TEST_F(MotionGLTest, MatchesTheReference)
     for (Rgba& t : before.texels)
         t = {Unit(random), Unit(random), 0.6f * Unit(random), 1.0f};
 
-    MotionInputs inputs = Prepare(field, before);
-    inputs.sens = 0.5f;
-    inputs.decay = 0.9f;
-    inputs.warm = 1.0f;
-    ExpectPicturesNear(DrawMotion(inputs), vyx::ref::MotionHistory(field, before, 0.5f, 0.9f, 1.0f), kTolerance);
+    for (const float sixtieths : {1.0f, 2.0f, 0.25f}) {
+        SCOPED_TRACE(sixtieths);
+        MotionInputs inputs = Prepare(field, before);
+        inputs.sens = 0.5f;
+        inputs.decay = 0.9f;
+        inputs.sixtieths = sixtieths;
+        inputs.warm = 1.0f;
+        // A short frame's change is scaled up to a 60th's, its rounding too.
+        ExpectPicturesNear(DrawMotion(inputs), vyx::ref::MotionHistory(field, before, 0.5f, 0.9f, 1.0f, sixtieths),
+                           kTolerance / std::min(sixtieths, 1.0f));
+    }
+}
+
+// A change counts as a change per 60th of a second: the luma moving by 0.06
+// in a 30th of a second is the same motion as by 0.03 in a 60th, and by
+// 0.0075 in a 240th (sensitivity 1 counts from 0.012 to 0.05 a 60th).
+TEST_F(MotionGLTest, AChangeCountsAsAChangePerSixtieth)
+{
+    const auto rawFor = [this](float change, float sixtieths) {
+        MotionInputs inputs = Prepare(LumaField(Grey(0.3f + change)), Field({0.0f, 0.0f, 0.3f, 1.0f}));
+        inputs.sens = 1.0f;
+        inputs.decay = 0.9f;
+        inputs.sixtieths = sixtieths;
+        inputs.warm = 1.0f;
+        return DrawMotion(inputs).At(1, 1).g;
+    };
+    const float sixtieth = rawFor(0.03f, 1.0f);
+    ASSERT_GT(sixtieth, 0.05f);
+    ASSERT_LT(sixtieth, 0.95f) << "half-way through the threshold's band, where a wrong scale shows";
+    EXPECT_NEAR(rawFor(0.06f, 2.0f), sixtieth, 1e-4f);
+    EXPECT_NEAR(rawFor(0.0075f, 0.25f), sixtieth, 1e-4f);
 }
 
 // ---------------------------------------------------------------------------

@@ -66,32 +66,34 @@ protected:
         ASSERT_TRUE(output.Create(now.width, now.height, GL_RGBA32F));
     }
 
-    vyx::InputStableInputs InputInputs(float amin, float warm) const
+    vyx::InputStableInputs InputInputs(float amin, float warm, float sixtieths = 1.0f) const
     {
         vyx::InputStableInputs inputs;
         inputs.inputTexture = current.Texture();
         inputs.previous = previous.Texture();
         inputs.amin = amin;
+        inputs.sixtieths = sixtieths;
         inputs.warm = warm;
         return inputs;
     }
 
-    Picture DrawInput(const Picture& input, const Picture& before, float amin, float warm)
+    Picture DrawInput(const Picture& input, const Picture& before, float amin, float warm, float sixtieths = 1.0f)
     {
         Prepare(input, before);
-        vyx::DrawInputStable(inputProgram, quad, output, InputInputs(amin, warm));
+        vyx::DrawInputStable(inputProgram, quad, output, InputInputs(amin, warm, sixtieths));
         return ReadBack(output);
     }
 
     // The field's stabiliser as the mask field's finishing draw runs it on
     // each finished texel, here on every texel of a crafted field.
-    Picture DrawField(const Picture& field, const Picture& before, float amin, float warm)
+    Picture DrawField(const Picture& field, const Picture& before, float amin, float warm, float sixtieths = 1.0f)
     {
         Prepare(field, before);
         vyx::FixedPassDraw draw(fieldProgram, output, {current.Texture(), previous.Texture()});
         fieldProgram.SetSampler("curTex", 0);
         fieldProgram.SetSampler("prevTex", 1);
         fieldProgram.SetFloat("amin", amin);
+        fieldProgram.SetFloat("sixtieths", sixtieths);
         fieldProgram.SetFloat("warm", warm);
         quad.Draw();
         return ReadBack(output);
@@ -106,8 +108,10 @@ protected:
                            "uniform sampler2D curTex;\n"
                            "uniform sampler2D prevTex;\n"
                            "uniform float amin;\n"
+                           "uniform float sixtieths;\n"
                            "uniform float warm;\n"
-                           "void main() { fragColor = fxStableField( texture( curTex, uv ), texture( prevTex, uv ), amin, warm ); }\n";
+                           "void main() { fragColor = fxStableField( texture( curTex, uv ), texture( prevTex, uv ), amin, "
+                           "sixtieths, warm ); }\n";
         return vyx::WithLibrary(main, vyx::text::fx_passes_field_stable);
     }
 
@@ -371,6 +375,61 @@ TEST_F(StabiliseGLTest, ASmallStepOfASoftEdgeSettlesAlongOneCurveAtAnyFrameRate)
     }
 }
 
+// Both stabilisers over a change large enough to catch up (the input's from
+// 0.1, the field's from 0.06): a frame of two 60ths (30 frames a second)
+// gives what two 60ths of the same input give, and after a step, the four
+// frames of a 60th at 240 frames a second leave the gap one 60th leaves
+// (exactly where the first frame's catch-up takes the gap under where
+// catching up starts; a step that leaves it above catches up a little
+// again in the next frame, by a few hundredths of the step at most). Per
+// 60th the rule is what it always was.
+TEST_F(StabiliseGLTest, ALargeChangeSettlesThePerSixtiethWayAtAnyFrameRate)
+{
+    const float sixtieth = vyx::StabiliseAmin(0.8f, 1.0f / 60.0f);
+    const float thirtieth = vyx::StabiliseAmin(0.8f, 1.0f / 30.0f);
+    const float twoForty = vyx::StabiliseAmin(0.8f, 1.0f / 240.0f);
+    struct Stabiliser {
+        const char* name;
+        std::function<float(float now, float before, float amin, float sixtieths)> draw;
+    };
+    const Stabiliser stabilisers[] = {
+        {"input",
+         [this](float now, float before, float amin, float sixtieths) {
+             return DrawInput(Picture(4, 3, Grey(0.5f, now)), Picture(4, 3, Grey(0.5f, before)), amin, 1.0f,
+                              sixtieths)
+                 .At(2, 1)
+                 .a;
+         }},
+        {"field",
+         [this](float now, float before, float amin, float sixtieths) {
+             return DrawField(Picture(4, 3, Rgba{now, now, now, now}), Picture(4, 3, Rgba{before, before, before, before}),
+                              amin, 1.0f, sixtieths)
+                 .At(2, 1)
+                 .r;
+         }},
+    };
+    for (const Stabiliser& s : stabilisers) {
+        for (const float gap : {0.02f, 0.12f, 0.2f, 0.3f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << s.name << ", a step of " << gap);
+            const float before = 0.3f;
+            const float now = before + gap;
+            // At 60 frames a second: the rule as it was.
+            const float lo = s.name[0] == 'i' ? 0.1f : 0.06f;
+            const float hi = s.name[0] == 'i' ? 0.45f : 0.35f;
+            const float weight = std::min(sixtieth + vyx::ref::Smoothstep(lo, hi, gap), 1.0f);
+            const float one = s.draw(now, before, sixtieth, 1.0f);
+            EXPECT_NEAR(one, before + weight * gap, 1e-6f);
+            // 30 frames a second: two 60ths of the same input.
+            EXPECT_NEAR(s.draw(now, before, thirtieth, 2.0f), s.draw(now, one, sixtieth, 1.0f), 2e-6f);
+            // 240 frames a second: a 60th in four frames.
+            float held = before;
+            for (int k = 0; k < 4; ++k)
+                held = s.draw(now, held, twoForty, 0.25f);
+            EXPECT_NEAR(held, one, 0.05f * gap);
+        }
+    }
+}
+
 // The first frames after a restart must be the input's alpha exactly, not
 // nearly: they fill the pair that later frames blend with. Uniform
 // pictures, so no read takes in a trace of a neighbour.
@@ -393,15 +452,17 @@ TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
     struct Setting {
         float amin;
         float warm;
+        float sixtieths;
     };
-    for (const Setting s : {Setting{0.28f, 1.0f}, Setting{0.4816f, 1.0f}, Setting{1.0f, 1.0f},
-                            Setting{0.28f, 0.0f}}) {
-        SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm);
+    // 60, 30 and 240 frames a second, no smoothing, and the warm-up.
+    for (const Setting s : {Setting{0.28f, 1.0f, 1.0f}, Setting{0.4816f, 1.0f, 2.0f}, Setting{0.0789f, 1.0f, 0.25f},
+                            Setting{1.0f, 1.0f, 1.0f}, Setting{0.28f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm << ", sixtieths " << s.sixtieths);
         const Picture input = RandomInput(37, 23, 5u);
         const Picture before = RandomInput(37, 23, 6u);
-        const Picture got = DrawInput(input, before, s.amin, s.warm);
+        const Picture got = DrawInput(input, before, s.amin, s.warm, s.sixtieths);
         ExpectPicturesNear(got, Map(input, before, [s](const Rgba& c, const Rgba& p) {
-                               return vyx::ref::StabiliseInputTexel(c, p, s.amin, s.warm);
+                               return vyx::ref::StabiliseInputTexel(c, p, s.amin, s.warm, s.sixtieths);
                            }),
                            kPictureTolerance);
         ExpectValidPremultiplied(got);
@@ -621,13 +682,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldStableUniformTest, testing::ValuesIn(kField
 
 TEST_F(StabiliseGLTest, FieldPicturesMatchTheReference)
 {
-    for (const float warm : {0.0f, 1.0f}) {
-        SCOPED_TRACE(warm);
+    struct Setting {
+        float amin;
+        float warm;
+        float sixtieths;
+    };
+    // 60, 30, 20 and 240 frames a second, and the warm-up.
+    for (const Setting s : {Setting{0.28f, 1.0f, 1.0f}, Setting{0.4816f, 1.0f, 2.0f}, Setting{0.6268f, 1.0f, 3.0f},
+                            Setting{0.0789f, 1.0f, 0.25f}, Setting{0.28f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm << ", sixtieths " << s.sixtieths);
         const Picture field = RandomField(41, 19, 8u);
         const Picture before = RandomField(41, 19, 9u);
-        ExpectPicturesNear(DrawField(field, before, 0.28f, warm),
-                           Map(field, before, [warm](const Rgba& c, const Rgba& p) {
-                               return vyx::ref::StabiliseFieldTexel(c, p, 0.28f, warm);
+        ExpectPicturesNear(DrawField(field, before, s.amin, s.warm, s.sixtieths),
+                           Map(field, before, [s](const Rgba& c, const Rgba& p) {
+                               return vyx::ref::StabiliseFieldTexel(c, p, s.amin, s.warm, s.sixtieths);
                            }),
                            kPictureTolerance);
     }

@@ -204,10 +204,17 @@ PhysicsTexel PhysicsAt(const PhysicsFrame& frame, int x, int y)
 
     const float inside = Smoothstep(0.3f, 0.7f, S.g);
     out.keep = std::exp(-frame.dt * Mix(4.0f, 1.5f, inside));
-    const Vec2 carried = Scaled(Mix(out.neighbour, Vec2{P.r, P.g}, 0.35f), out.keep);
-    out.velocity = Scaled(Mix(carried, out.flow, out.confidence * 0.6f), frame.warm);
-    out.acceleration = {std::clamp((out.velocity.x - P.r) / frame.dt, -6.0f, 6.0f),
-                        std::clamp((out.velocity.y - P.g) / frame.dt, -6.0f, 6.0f)};
+    // Per 1/60 s a texel keeps 0.35 of its own velocity against its
+    // neighbours' and goes 0.6 of the way to a trusted flow.
+    const float sixtieths = 60.0f * frame.dt;
+    const float own = std::pow(0.35f, sixtieths);
+    const float towardFlow = 1.0f - std::pow(std::max(1.0f - out.confidence * 0.6f, 0.0f), sixtieths);
+    const Vec2 carried = Scaled(Mix(out.neighbour, Vec2{P.r, P.g}, own), out.keep);
+    out.velocity = Scaled(Mix(carried, out.flow, towardFlow), frame.warm);
+    // The change a 60th may bring, for frames shorter than a 60th.
+    const float accLimit = 6.0f / std::min(sixtieths, 1.0f);
+    out.acceleration = {std::clamp((out.velocity.x - P.r) / frame.dt, -accLimit, accLimit),
+                        std::clamp((out.velocity.y - P.g) / frame.dt, -accLimit, accLimit)};
 
     // The spring, explicit Euler: stiffness 101, damping ratio 0.35.
     const float k = 101.0f;

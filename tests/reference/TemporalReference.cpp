@@ -27,12 +27,11 @@ Rgba StraightColour(const Rgba& input, const Rgba& previous)
     return {0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-float StabiliseChannel(float current, float previous, float amin, float warm)
+float StabiliseChannel(float current, float previous, float amin, float warm, float sixtieths)
 {
     if (!(warm > 0.5f))
         return current;
-    const float weight = Clamp01(amin + Smoothstep(0.06f, 0.35f, std::fabs(current - previous)));
-    return Mix(previous, current, weight);
+    return Mix(previous, current, StableWeight(amin, current - previous, 0.06f, 0.35f, sixtieths));
 }
 
 // Whether a texel of the reveal's inputs changed enough to count.
@@ -51,14 +50,38 @@ float Smoothstep(float edge0, float edge1, float x)
     return t * t * (3.0f - 2.0f * t);
 }
 
+// A frame of n 60ths, worked out as the steps it stands for: whole 60ths
+// one after the other, each with the catch-up of the gap it starts from,
+// and a share of one; a frame shorter than a 60th takes the catch-up once
+// and keeps r^n of what is left, r being the retention per 60th.
+float StableWeight(float amin, float gap, float lo, float hi, float sixtieths)
+{
+    const double n = std::clamp(static_cast<double>(sixtieths), 1e-3, 4.0);
+    const double keptPerFrame = std::max(1.0 - static_cast<double>(amin), 0.0);
+    const double r = std::pow(keptPerFrame, 1.0 / n);
+    const auto catchUp = [&](double g) { return static_cast<double>(Smoothstep(lo, hi, static_cast<float>(g))); };
+    double g = std::fabs(static_cast<double>(gap));
+    const double start = g;
+    if (n < 1.0) {
+        g *= r > 0.0 ? std::max(r - catchUp(g), 0.0) * keptPerFrame / r : 0.0;
+    } else {
+        double left = n;
+        for (; left >= 1.0; left -= 1.0)
+            g *= std::max(r - catchUp(g), 0.0);
+        if (left > 0.0)
+            g *= std::pow(std::max(r - catchUp(g), 0.0), left);
+    }
+    return start > 0.0 ? static_cast<float>(1.0 - g / start) : 1.0f - static_cast<float>(keptPerFrame);
+}
+
 float StoredLuma(const Rgba& c)
 {
     return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
 }
 
-Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm)
+Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm, float sixtieths)
 {
-    const float k = Clamp01(amin + Smoothstep(0.1f, 0.45f, std::fabs(input.a - previous.a)));
+    const float k = StableWeight(amin, input.a - previous.a, 0.1f, 0.45f, sixtieths);
     // At least one 16-bit step toward the input, or all the way when closer.
     const float gap = input.a - previous.a;
     const float moved = std::min(std::fabs(gap), std::max(std::fabs(gap) * k, 1.0f / 65535.0f));
@@ -68,15 +91,16 @@ Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, fl
             alpha};
 }
 
-Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm)
+Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm, float sixtieths)
 {
-    return {StabiliseChannel(current.r, previous.r, amin, warm),
-            StabiliseChannel(current.g, previous.g, amin, warm),
-            StabiliseChannel(current.b, previous.b, amin, warm),
-            StabiliseChannel(current.a, previous.a, amin, warm)};
+    return {StabiliseChannel(current.r, previous.r, amin, warm, sixtieths),
+            StabiliseChannel(current.g, previous.g, amin, warm, sixtieths),
+            StabiliseChannel(current.b, previous.b, amin, warm, sixtieths),
+            StabiliseChannel(current.a, previous.a, amin, warm, sixtieths)};
 }
 
-Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm)
+Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm,
+                      float sixtieths)
 {
     const float thr = Mix(0.14f, 0.012f, sens);
     Picture field(previous.width, previous.height);
@@ -84,11 +108,13 @@ Picture MotionHistory(const Picture& maskField, const Picture& previous, float s
         for (int x = 0; x < field.width; ++x) {
             const float luma = maskField.At(x, y).a;
             const Rgba& p = previous.At(x, y);
-            const float raw = Smoothstep(thr, thr * 2.5f + 0.02f, std::fabs(luma - p.b)) * warm;
+            // A change per 60th of a second.
+            const float change = std::fabs(luma - p.b) / std::max(sixtieths, 1e-3f);
+            const float raw = Smoothstep(thr, thr * 2.5f + 0.02f, change) * warm;
             const float neighbours =
                 0.25f * (previous.Clamped(x + 1, y).r + previous.Clamped(x - 1, y).r +
                          previous.Clamped(x, y + 1).r + previous.Clamped(x, y - 1).r);
-            const float trail = Mix(p.r, neighbours, 0.5f) * decay;
+            const float trail = Mix(p.r, neighbours, 0.5f * std::clamp(sixtieths, 0.0f, 2.0f)) * decay;
             field.At(x, y) = {std::max(raw, trail), raw, luma, 1.0f};
         }
     }

@@ -13,17 +13,23 @@ float Smoothstep(float edge0, float edge1, float x);
 // Luma of a colour as stored, premultiplied, without dividing by alpha.
 float StoredLuma(const Rgba& premultiplied);
 
+// The stabilisers' blend weight for a gap between the new and the held
+// value, with the catch-up rising from `lo` to `hi`, for a frame of
+// `sixtieths` 60ths of a second whose smallest weight is `amin`.
+float StableWeight(float amin, float gap, float lo, float hi, float sixtieths);
+
 // One texel of the stabilised input from the host's input and the previous
 // stabilised input, both premultiplied.
-Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm);
+Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm, float sixtieths = 1.0f);
 
 // One texel of the stabilised mask field, every channel on its own.
-Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm);
+Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm, float sixtieths = 1.0f);
 
 // The motion field, (history, raw, luma, 1), from the mask field (its
 // alpha is the luma) and the previous motion field, both of one size;
 // neighbour reads beyond an edge repeat the edge texel.
-Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm);
+Picture MotionHistory(const Picture& maskField, const Picture& previous, float sens, float decay, float warm,
+                      float sixtieths = 1.0f);
 
 // The reveal mask, (trail, raw, 0, 1), from the two newest stabilised inputs
 // and the previous mask, all of the target's size; reads beyond an edge

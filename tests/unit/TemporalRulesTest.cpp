@@ -55,11 +55,15 @@ TEST(TemporalRulesTest, MotionDecayIsPerSixtiethAndAlwaysFades)
             << "Motion_Decay " << c.value << " at " << c.frameDt;
 }
 
-TEST(TemporalRulesTest, RevealThresholdFallsWithSensitivity)
+TEST(TemporalRulesTest, RevealThresholdFallsWithSensitivityAndIsPerSixtieth)
 {
-    EXPECT_NEAR(RevealThreshold(0.0f), 0.14f, 1e-7f);
-    EXPECT_NEAR(RevealThreshold(0.6f), 0.074f, 1e-7f);
-    EXPECT_NEAR(RevealThreshold(1.0f), 0.03f, 1e-7f);
+    const float sixtieth = 1.0f / 60.0f;
+    EXPECT_NEAR(RevealThreshold(0.0f, sixtieth), 0.14f, 1e-7f);
+    EXPECT_NEAR(RevealThreshold(0.6f, sixtieth), 0.074f, 1e-7f);
+    EXPECT_NEAR(RevealThreshold(1.0f, sixtieth), 0.03f, 1e-7f);
+    // A change between frames is measured per 60th of a second.
+    EXPECT_NEAR(RevealThreshold(0.6f, 1.0f / 30.0f), 0.148f, 1e-6f);
+    EXPECT_NEAR(RevealThreshold(0.6f, 1.0f / 240.0f), 0.0185f, 1e-6f);
 }
 
 constexpr float kStill = 1.0f / 60.0f;
