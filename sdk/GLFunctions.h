@@ -121,6 +121,9 @@ typedef std::uint64_t GLuint64;
 #define GL_SAMPLE_COVERAGE 0x80A0
 #define GL_SAMPLE_MASK 0x8E51
 #define GL_FRAMEBUFFER_SRGB 0x8DB9
+#define GL_SAMPLE_SHADING 0x8C36
+#define GL_PROVOKING_VERTEX 0x8E4F
+#define GL_LAST_VERTEX_CONVENTION 0x8E4E
 #define GL_TEXTURE_WIDTH 0x1000
 #define GL_TEXTURE_HEIGHT 0x1001
 #define GL_EXTENSIONS 0x1F03
@@ -163,6 +166,7 @@ typedef std::uint64_t GLuint64;
     X(GLboolean, glIsEnabled, (GLenum cap))                                                        \
     X(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))                     \
     X(void, glPolygonMode, (GLenum face, GLenum mode))                                             \
+    X(void, glProvokingVertex, (GLenum mode))                                                      \
     X(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha))                           \
     X(void, glBlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)) \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \

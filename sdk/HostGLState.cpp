@@ -9,13 +9,15 @@ namespace {
 
 // Capabilities that change what a draw or a clear writes, switched off for
 // the plugin's call: rasterisation (culling, scissor, discard), the
-// per-fragment tests and operations, multisample coverage and sRGB writes.
+// per-fragment tests and operations, multisample coverage, shading per
+// sample (which moves where a multisampled output's samples are shaded)
+// and sRGB writes.
 // Blending is kept apart per draw buffer with its equations and factors.
 // The scissor test is per viewport: only viewport 0's is read and set.
 constexpr GLenum kCapabilities[] = {
     GL_CULL_FACE,           GL_SCISSOR_TEST,      GL_RASTERIZER_DISCARD, GL_DEPTH_TEST,
     GL_STENCIL_TEST,        GL_COLOR_LOGIC_OP,    GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE,
-    GL_SAMPLE_MASK,         GL_FRAMEBUFFER_SRGB,
+    GL_SAMPLE_MASK,         GL_SAMPLE_SHADING,    GL_FRAMEBUFFER_SRGB,
 };
 
 thread_local HostGLState* gActive = nullptr;
@@ -40,7 +42,7 @@ bool AllChannels(const GLboolean mask[4])
 
 } // namespace
 
-static_assert(sizeof(kCapabilities) / sizeof(kCapabilities[0]) == 10, "HostGLState::kCapabilityCount");
+static_assert(sizeof(kCapabilities) / sizeof(kCapabilities[0]) == 11, "HostGLState::kCapabilityCount");
 
 void HostGLState::Save(int unitCount)
 {
@@ -68,6 +70,7 @@ void HostGLState::Save(int unitCount)
         glGetBooleani_v(GL_COLOR_WRITEMASK, i, buffer.colourMask);
     }
     glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    glGetIntegerv(GL_PROVOKING_VERTEX, &provokingVertex);
     for (int k = 0; k < kCapabilityCount; ++k)
         capabilities[k] = IsEnabled(kCapabilities[k]);
     if (extras.glClipControl != nullptr) {
@@ -93,6 +96,8 @@ void HostGLState::SetUpForPlugin(GLuint sampler) const
         extras.glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     if (polygonMode[0] != GL_FILL)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (provokingVertex != GL_LAST_VERTEX_CONVENTION)
+        glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     if (unpackBuffer != 0)
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     for (int unit = 0; unit < units; ++unit)
@@ -123,6 +128,8 @@ void HostGLState::Restore() const
         extras.glClipControl(static_cast<GLenum>(clipOrigin), static_cast<GLenum>(clipDepth));
     if (polygonMode[0] != GL_FILL)
         glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode[0]));
+    if (provokingVertex != GL_LAST_VERTEX_CONVENTION)
+        glProvokingVertex(static_cast<GLenum>(provokingVertex));
     if (unpackBuffer != 0)
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
     for (int unit = 0; unit < units; ++unit) {

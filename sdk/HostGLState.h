@@ -18,8 +18,10 @@
 // second viewport or its blending on draw buffer 5 stays as it left it.
 //
 // What the passes may assume inside a call: no blending, culling, depth,
-// stencil, scissor, logic op, sample coverage or sRGB conversion, all
-// colour channels written, polygons filled, rasterisation on, GL's own
+// stencil, scissor, logic op, sample coverage, sample shading or sRGB
+// conversion, all
+// colour channels written, polygons filled, rasterisation on, a flat
+// value taken from a primitive's last vertex, GL's own
 // clip convention (lower-left origin, depth from -1 to 1) where the
 // context can change it, no pixel-unpack buffer (a texture allocated
 // without data reads from it), and on each of the plugin's texture units
@@ -64,7 +66,7 @@ public:
 
 private:
     friend class ScopedHostGLState;
-    static constexpr int kCapabilityCount = 10;
+    static constexpr int kCapabilityCount = 11;
 
     int units = 0;
     GLint drawFramebuffer = 0;
@@ -86,6 +88,7 @@ private:
     GLint clipOrigin = GL_LOWER_LEFT; // where the context can change them
     GLint clipDepth = GL_NEGATIVE_ONE_TO_ONE;
     GLint polygonMode[2] = {0, 0};
+    GLint provokingVertex = GL_LAST_VERTEX_CONVENTION;
     GLboolean capabilities[kCapabilityCount] = {};
 };
 

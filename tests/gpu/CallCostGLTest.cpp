@@ -215,11 +215,11 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
     // pixel-unpack buffers (5); a texture and a sampler on each of the 8
     // units these routes use (16); blending, its two equations and four
     // factors and the colour mask on each of the 4 draw buffers a pass
-    // writes at once (32); the polygon mode (1); 10 capabilities; the clip
-    // origin and depth mode where the context can change them (2). Then
-    // whether the input is a texture (1).
+    // writes at once (32); the polygon mode and provoking vertex (2); 11
+    // capabilities; the clip origin and depth mode where the context can
+    // change them (2). Then whether the input is a texture (1).
     ASSERT_EQ(effect.TextureUnitsUsed(), 8);
-    const int expected = vyxgl::extras.glClipControl != nullptr ? 70 : 68;
+    const int expected = vyxgl::extras.glClipControl != nullptr ? 72 : 70;
     for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         Set(route.settings);

@@ -229,6 +229,19 @@ void UpperLeftClipZeroToOneDepth()
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
 }
 
+// A flat value comes from the first vertex, as in Direct3D.
+void FirstVertexConvention()
+{
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+}
+
+// Shaded at each sample's own place instead of once per pixel.
+void ShadingPerSample()
+{
+    glEnable(GL_SAMPLE_SHADING);
+    glMinSampleShading(1.0f);
+}
+
 void NothingElse() {}
 
 struct Slip {
@@ -255,6 +268,7 @@ const Slip kSlips[] = {
     {"AlphaToCoverageOnMultisampledOutput", AlphaToCoverage, false, 4},
     {"SampleCoverageOnMultisampledOutput", QuarterSampleCoverage, false, 4},
     {"SampleMaskOnMultisampledOutput", EmptySampleMask, false, 4},
+    {"SampleShadingOnMultisampledOutput", ShadingPerSample, false, 4},
     {"SrgbWritesWithoutDither", SrgbWritesWithoutDither, false, 0, GL_SRGB8_ALPHA8},
     {"SamplerOnEveryUnit", SamplerOnEveryUnit, false},
     {"TexturesOnEveryUnit", TexturesOnEveryUnit, false},
@@ -267,6 +281,7 @@ const Slip kSlips[] = {
     {"SecondViewportAndScissorBox", SecondViewportAndScissorBox, false},
     {"ScissorOnViewport0Only", ScissorOnViewport0Only, false},
     {"UpperLeftClipZeroToOneDepth", UpperLeftClipZeroToOneDepth, false},
+    {"FirstVertexConvention", FirstVertexConvention, false},
 };
 
 void EverySlipAtOnce()
@@ -347,9 +362,10 @@ TEST_F(AnyHostTest, TheDebrisLookDiffersFromTheEffectAlone)
     EXPECT_GT(differing, 200);
 }
 
-// Every slip-up at once, on every path a call can take: instantiation,
-// frames that fail (no input, a viewport beyond any texture), a resize and
-// the release; the strict check sees the host's state back each time.
+// Every slip-up at once, and an error left pending, on every path a call
+// can take: instantiation, frames that fail (no input, a viewport beyond
+// any texture), a resize and the release; the strict check sees the host's
+// state and its error back each time.
 TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
 {
     HostDriver host;
@@ -357,6 +373,7 @@ TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
     ASSERT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
     host.SetOutputDepthStencil(true);
     host.SetHostState(EverySlipAtOnce);
+    host.SetPendingError(true);
     const CallReport instantiated = host.Instantiate(kWidth, kHeight);
     ASSERT_TRUE(instantiated.Ok()) << instantiated.Message();
     const ParameterDescription* material = host.FindParameter("Material");
@@ -387,6 +404,43 @@ TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
     report = host.Deinstantiate();
     EXPECT_TRUE(report.Ok()) << report.Message();
     host.Close();
+}
+
+// A host that checks GL's errors itself, after the plugin's call: the error
+// it left pending before each call of the instance's life, the first
+// frame's target allocations included, is there after the call, alone, and
+// the picture is the careful host's.
+TEST_F(AnyHostTest, AnErrorTheHostLeftPendingIsStillPendingAfterEveryCall)
+{
+    const ClockStep clock("0.0333333333");
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        HostSetup pending;
+        pending.pendingError = true;
+        ExpectSamePictures(Render(look, Steady(3), pending), Render(look, Steady(3)));
+    }
+}
+
+// The input as the host stored it: in an sRGB format (OBS's FFGL host
+// plugin does so) or in half float. The picture's bytes are what the host
+// holds either way, and Mix 0 gives them back, as for an RGBA8 input.
+TEST_F(AnyHostTest, MixZeroGivesTheInputBackWhateverFormatTheHostStoresItIn)
+{
+    const ClockStep clock("0.0333333333");
+    const Look passThrough = {"PassThrough", {{"Mix", 0.0f}, {"Inertia", 0.0f}, {"Edge_Smooth", 0.0f}}};
+    const std::vector<Image> eightBit = Render(passThrough, Steady(2));
+    ASSERT_EQ(eightBit.size(), 2u);
+    const Image input = RenderTestSubject(1, kWidth, kHeight, kFps);
+    int largest = 0;
+    for (std::size_t i = 0; i < input.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(eightBit[1].rgba[i] - input.rgba[i]));
+    EXPECT_LE(largest, 1) << "an RGBA8 input comes back";
+    for (GLenum format : {GL_SRGB8_ALPHA8, GL_RGBA16F}) {
+        SCOPED_TRACE(format == GL_SRGB8_ALPHA8 ? "GL_SRGB8_ALPHA8" : "GL_RGBA16F");
+        HostSetup stored;
+        stored.inputFormat = format;
+        ExpectSamePictures(Render(passThrough, Steady(2), stored), eightBit);
+    }
 }
 
 // ---- The calling pattern -------------------------------------------------
