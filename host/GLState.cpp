@@ -294,20 +294,32 @@ int TextureUnitCount()
     return Limit(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
 }
 
+namespace {
+
+bool ExtensionOffered(const char* wanted)
+{
+    for (GLint i = 0; i < Limit(GL_NUM_EXTENSIONS); ++i) {
+        const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ClipControlOffered()
 {
 #if defined(_WIN32)
     if (glClipControl == nullptr) // loaded where the driver has it
         return false;
 #endif
-    if (Limit(GL_MAJOR_VERSION) * 10 + Limit(GL_MINOR_VERSION) >= 45)
-        return true;
-    for (GLint i = 0; i < Limit(GL_NUM_EXTENSIONS); ++i) {
-        const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
-        if (name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "GL_ARB_clip_control") == 0)
-            return true;
-    }
-    return false;
+    return Limit(GL_MAJOR_VERSION) * 10 + Limit(GL_MINOR_VERSION) >= 45 || ExtensionOffered("GL_ARB_clip_control");
+}
+
+bool SrgbDecodeSkipOffered()
+{
+    return ExtensionOffered("GL_EXT_texture_sRGB_decode");
 }
 
 GLStateSnapshot GLStateSnapshot::Capture()

@@ -21,6 +21,10 @@ int TextureUnitCount();
 // from GL 4.5, an extension before). Asked of the current context.
 bool ClipControlOffered();
 
+// Whether a sampler can read an sRGB-encoded texture's bytes undecoded
+// (EXT_texture_sRGB_decode). Asked of the current context.
+bool SrgbDecodeSkipOffered();
+
 class GLStateSnapshot {
 public:
     static GLStateSnapshot Capture();

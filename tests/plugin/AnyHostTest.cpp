@@ -423,7 +423,8 @@ TEST_F(AnyHostTest, AnErrorTheHostLeftPendingIsStillPendingAfterEveryCall)
 
 // The input as the host stored it: in an sRGB format (OBS's FFGL host
 // plugin does so) or in half float. The picture's bytes are what the host
-// holds either way, and Mix 0 gives them back, as for an RGBA8 input.
+// holds either way, and Mix 0 gives them back, as for an RGBA8 input. An
+// sRGB input is decoded by any sampling where the driver cannot skip it.
 TEST_F(AnyHostTest, MixZeroGivesTheInputBackWhateverFormatTheHostStoresItIn)
 {
     const ClockStep clock("0.0333333333");
@@ -436,6 +437,8 @@ TEST_F(AnyHostTest, MixZeroGivesTheInputBackWhateverFormatTheHostStoresItIn)
         largest = std::max(largest, std::abs(eightBit[1].rgba[i] - input.rgba[i]));
     EXPECT_LE(largest, 1) << "an RGBA8 input comes back";
     for (GLenum format : {GL_SRGB8_ALPHA8, GL_RGBA16F}) {
+        if (format == GL_SRGB8_ALPHA8 && !SrgbDecodeSkipOffered())
+            continue;
         SCOPED_TRACE(format == GL_SRGB8_ALPHA8 ? "GL_SRGB8_ALPHA8" : "GL_RGBA16F");
         HostSetup stored;
         stored.inputFormat = format;

@@ -308,6 +308,8 @@ HostSetup RandomHost(unsigned seed, std::shared_ptr<std::vector<std::string>> lo
     setup.pendingError = Coin(random);
     const GLenum inputFormats[] = {GL_RGBA8, GL_SRGB8_ALPHA8, GL_RGBA16F};
     setup.inputFormat = Pick(random, inputFormats);
+    if (setup.inputFormat == GL_SRGB8_ALPHA8 && !SrgbDecodeSkipOffered())
+        setup.inputFormat = GL_RGBA8; // which sampling would decode
     auto calls = std::make_shared<Random>(seed * 7919u + 1u);
     setup.state = [calls, log] {
         Random& random = *calls;
