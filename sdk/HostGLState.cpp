@@ -11,9 +11,9 @@ namespace {
 // the plugin's call: rasterisation (culling, scissor, discard), the
 // per-fragment tests and operations, multisample coverage, shading per
 // sample (which moves where a multisampled output's samples are shaded)
-// and sRGB writes.
-// Blending is kept apart per draw buffer with its equations and factors.
-// The scissor test is per viewport: only viewport 0's is read and set.
+// and sRGB writes. Blending is kept apart per draw buffer with its
+// equations and factors. The scissor test is per viewport: only viewport
+// 0's is read and set.
 constexpr GLenum kCapabilities[] = {
     GL_CULL_FACE,           GL_SCISSOR_TEST,      GL_RASTERIZER_DISCARD, GL_DEPTH_TEST,
     GL_STENCIL_TEST,        GL_COLOR_LOGIC_OP,    GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE,
@@ -79,6 +79,7 @@ void HostGLState::Save(int unitCount)
     }
     boundDraw = static_cast<GLuint>(drawFramebuffer);
     boundRead = static_cast<GLuint>(readFramebuffer);
+    blendChanged = false;
 }
 
 void HostGLState::SetUpForPlugin(GLuint sampler) const
@@ -115,10 +116,13 @@ void HostGLState::Restore() const
         const DrawBuffer& buffer = drawBuffers[i];
         const GLint* b = buffer.blendState;
         // The passes that blend change the equations and factors and switch
-        // blending off again; they come back whether or not it was on.
-        glBlendEquationSeparatei(i, static_cast<GLenum>(b[0]), static_cast<GLenum>(b[1]));
-        glBlendFuncSeparatei(i, static_cast<GLenum>(b[2]), static_cast<GLenum>(b[3]), static_cast<GLenum>(b[4]),
-                             static_cast<GLenum>(b[5]));
+        // blending off again; when one ran they come back, whether or not
+        // blending was on.
+        if (blendChanged) {
+            glBlendEquationSeparatei(i, static_cast<GLenum>(b[0]), static_cast<GLenum>(b[1]));
+            glBlendFuncSeparatei(i, static_cast<GLenum>(b[2]), static_cast<GLenum>(b[3]), static_cast<GLenum>(b[4]),
+                                 static_cast<GLenum>(b[5]));
+        }
         if (buffer.blend)
             glEnablei(GL_BLEND, i);
         if (!AllChannels(buffer.colourMask))

@@ -63,6 +63,8 @@ public:
     // The framebuffers bound now, as the call's scoped bindings leave them.
     GLuint boundDraw = 0;
     GLuint boundRead = 0;
+    // Whether a pass set blend equations or factors in this call.
+    bool blendChanged = false;
 
 private:
     friend class ScopedHostGLState;

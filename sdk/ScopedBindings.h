@@ -139,14 +139,16 @@ private:
 // draw buffers a pass writes at once, for the length of a scope; the
 // indexed forms leave the host's other draw buffers as they were. Inside a
 // plugin call blending is known to be off there, and the call puts the
-// host's equations and factors back when it ends, so nothing is asked of
-// GL. Outside one (a test driving a pass) the state found is put back, as
+// host's equations and factors back when it ends (told that they changed),
+// so nothing is asked of GL. Outside one (a test driving a pass) the state found is put back, as
 // read through the first draw buffer.
 class ScopedBlend {
 public:
     ScopedBlend(GLenum equation, GLenum source, GLenum destination) : inCall(HostGLState::Active() != nullptr)
     {
-        if (!inCall) {
+        if (inCall) {
+            HostGLState::Active()->blendChanged = true;
+        } else {
             wasEnabled = vyxgl::glIsEnabled(GL_BLEND);
             const GLenum queries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
                                        GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
