@@ -220,7 +220,7 @@ void FXBase::RunMainSection(FrameState& state)
     if (state.route != OutputRoute::Direct) {
         const ffglqs::RenderTarget& target = state.route == OutputRoute::Debris ? captureTarget : scaledTarget;
         bindTarget.emplace(target.Framebuffer());
-        glViewport(0, 0, target.Width(), target.Height());
+        ffglqs::SetViewport(0, 0, target.Width(), target.Height());
         vyx::ClearBoundToZero();
     }
 
@@ -313,5 +313,5 @@ void FXBase::TimeSection(int index) const
 
 void FXBase::RestoreViewport(const FrameState& state) const
 {
-    glViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+    ffglqs::SetViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
 }

@@ -109,7 +109,7 @@ void FXBase::RunPreSection(const FrameState& state)
         return;
 
     ffglqs::ScopedFBOBinding bindTarget(preTarget.Framebuffer());
-    glViewport(0, 0, preWidth, preHeight);
+    ffglqs::SetViewport(0, 0, preWidth, preHeight);
     ffglqs::ScopedShaderBinding bindProgram(preProgram.Handle());
     BindMemoryInputs(preProgram, preUniforms, state);
     // The look's resolution is the main pass's, whatever size the pre-pass has.
@@ -157,7 +157,7 @@ void FXBase::RunStateSection(const FrameState& state)
     const bool withPre = preEnabled && preWidth > 0;
     for (int iteration = 0; iteration < stateIterations; ++iteration) {
         ffglqs::ScopedFBOBinding bindTarget(stateTargets[stateIndex ^ 1].Framebuffer());
-        glViewport(0, 0, stateWidth, stateHeight);
+        ffglqs::SetViewport(0, 0, stateWidth, stateHeight);
         ffglqs::ScopedShaderBinding bindProgram(stateProgram.Handle());
         BindMemoryInputs(stateProgram, stateUniforms, state);
         // The state's resolution is the viewport's, not its own or the render size.

@@ -20,7 +20,7 @@ constexpr GLenum kFieldFormat = GL_RGBA32F;
 class ViewportKeeper {
 public:
     ViewportKeeper() { ffglqs::HostViewport(viewport); }
-    ~ViewportKeeper() { glViewport(viewport[0], viewport[1], viewport[2], viewport[3]); }
+    ~ViewportKeeper() { ffglqs::SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]); }
 
 private:
     GLint viewport[4] = {0, 0, 0, 0};

@@ -29,7 +29,7 @@ inline void ClearBoundToZero()
 inline void ClearToZero(const ffglqs::RenderTarget& target)
 {
     ffglqs::ScopedFBOBinding bind(target.Framebuffer());
-    vyxgl::glViewport(0, 0, target.Width(), target.Height());
+    ffglqs::SetViewport(0, 0, target.Width(), target.Height());
     ClearBoundToZero();
 }
 

@@ -7,6 +7,7 @@ namespace vyx::host {
 #define VYX_HOST_GL_DEFINE(type, name) type name = nullptr;
 VYX_HOST_GL_FUNCTIONS(VYX_HOST_GL_DEFINE)
 #undef VYX_HOST_GL_DEFINE
+PFNGLCLIPCONTROLPROC glClipControl = nullptr;
 
 namespace {
 
@@ -44,6 +45,7 @@ bool LoadHostGL(std::string& missing)
         missing += std::string(missing.empty() ? "" : ", ") + #name;
     VYX_HOST_GL_FUNCTIONS(VYX_HOST_GL_LOAD)
 #undef VYX_HOST_GL_LOAD
+    glClipControl = reinterpret_cast<PFNGLCLIPCONTROLPROC>(FindGLFunction("glClipControl"));
     gLoaded = missing.empty();
     return gLoaded;
 }

@@ -26,7 +26,9 @@
     X(PFNGLACTIVETEXTUREPROC, glActiveTexture) \
     X(PFNGLATTACHSHADERPROC, glAttachShader) \
     X(PFNGLBINDBUFFERPROC, glBindBuffer) \
+    X(PFNGLBINDBUFFERBASEPROC, glBindBufferBase) \
     X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer) \
+    X(PFNGLBINDPROGRAMPIPELINEPROC, glBindProgramPipeline) \
     X(PFNGLBINDRENDERBUFFERPROC, glBindRenderbuffer) \
     X(PFNGLBINDSAMPLERPROC, glBindSampler) \
     X(PFNGLBINDTEXTUREPROC, glBindTexture) \
@@ -34,7 +36,10 @@
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray) \
     X(PFNGLBLENDCOLORPROC, glBlendColor) \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, glBlendEquationSeparate) \
+    X(PFNGLBLENDEQUATIONSEPARATEIPROC, glBlendEquationSeparatei) \
+    X(PFNGLBLENDEQUATIONIPROC, glBlendEquationi) \
     X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate) \
+    X(PFNGLBLENDFUNCSEPARATEIPROC, glBlendFuncSeparatei) \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer) \
     X(PFNGLBUFFERDATAPROC, glBufferData) \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus) \
@@ -43,6 +48,7 @@
     X(PFNGLCLEARDEPTHPROC, glClearDepth) \
     X(PFNGLCLEARSTENCILPROC, glClearStencil) \
     X(PFNGLCOLORMASKPROC, glColorMask) \
+    X(PFNGLCOLORMASKIPROC, glColorMaski) \
     X(PFNGLCOMPILESHADERPROC, glCompileShader) \
     X(PFNGLCREATEPROGRAMPROC, glCreateProgram) \
     X(PFNGLCREATESHADERPROC, glCreateShader) \
@@ -58,9 +64,12 @@
     X(PFNGLDEPTHFUNCPROC, glDepthFunc) \
     X(PFNGLDEPTHMASKPROC, glDepthMask) \
     X(PFNGLDEPTHRANGEPROC, glDepthRange) \
+    X(PFNGLDEPTHRANGEINDEXEDPROC, glDepthRangeIndexed) \
     X(PFNGLDISABLEPROC, glDisable) \
+    X(PFNGLDISABLEIPROC, glDisablei) \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays) \
     X(PFNGLENABLEPROC, glEnable) \
+    X(PFNGLENABLEIPROC, glEnablei) \
     X(PFNGLENDQUERYPROC, glEndQuery) \
     X(PFNGLFINISHPROC, glFinish) \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, glFramebufferRenderbuffer) \
@@ -72,8 +81,10 @@
     X(PFNGLGENSAMPLERSPROC, glGenSamplers) \
     X(PFNGLGENTEXTURESPROC, glGenTextures) \
     X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays) \
+    X(PFNGLGETBOOLEANI_VPROC, glGetBooleani_v) \
     X(PFNGLGETBOOLEANVPROC, glGetBooleanv) \
     X(PFNGLGETERRORPROC, glGetError) \
+    X(PFNGLGETFLOATI_VPROC, glGetFloati_v) \
     X(PFNGLGETFLOATVPROC, glGetFloatv) \
     X(PFNGLGETINTEGERI_VPROC, glGetIntegeri_v) \
     X(PFNGLGETINTEGERVPROC, glGetIntegerv) \
@@ -82,16 +93,23 @@
     X(PFNGLGETSHADERINFOLOGPROC, glGetShaderInfoLog) \
     X(PFNGLGETSHADERIVPROC, glGetShaderiv) \
     X(PFNGLGETSTRINGPROC, glGetString) \
+    X(PFNGLGETSTRINGIPROC, glGetStringi) \
     X(PFNGLGETUNIFORMLOCATIONPROC, glGetUniformLocation) \
+    X(PFNGLHINTPROC, glHint) \
     X(PFNGLISENABLEDPROC, glIsEnabled) \
+    X(PFNGLISENABLEDIPROC, glIsEnabledi) \
     X(PFNGLLINEWIDTHPROC, glLineWidth) \
     X(PFNGLLINKPROGRAMPROC, glLinkProgram) \
     X(PFNGLLOGICOPPROC, glLogicOp) \
     X(PFNGLMINSAMPLESHADINGPROC, glMinSampleShading) \
+    X(PFNGLPATCHPARAMETERIPROC, glPatchParameteri) \
     X(PFNGLPIXELSTOREIPROC, glPixelStorei) \
+    X(PFNGLPOINTPARAMETERFPROC, glPointParameterf) \
+    X(PFNGLPOINTPARAMETERIPROC, glPointParameteri) \
     X(PFNGLPOINTSIZEPROC, glPointSize) \
     X(PFNGLPOLYGONMODEPROC, glPolygonMode) \
     X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset) \
+    X(PFNGLPRIMITIVERESTARTINDEXPROC, glPrimitiveRestartIndex) \
     X(PFNGLPROVOKINGVERTEXPROC, glProvokingVertex) \
     X(PFNGLREADPIXELSPROC, glReadPixels) \
     X(PFNGLRENDERBUFFERSTORAGEPROC, glRenderbufferStorage) \
@@ -101,6 +119,7 @@
     X(PFNGLSAMPLERPARAMETERFPROC, glSamplerParameterf) \
     X(PFNGLSAMPLERPARAMETERIPROC, glSamplerParameteri) \
     X(PFNGLSCISSORPROC, glScissor) \
+    X(PFNGLSCISSORINDEXEDPROC, glScissorIndexed) \
     X(PFNGLSHADERSOURCEPROC, glShaderSource) \
     X(PFNGLSTENCILFUNCPROC, glStencilFunc) \
     X(PFNGLSTENCILMASKPROC, glStencilMask) \
@@ -112,13 +131,18 @@
     X(PFNGLUNIFORM1IPROC, glUniform1i) \
     X(PFNGLUNIFORM2FPROC, glUniform2f) \
     X(PFNGLUSEPROGRAMPROC, glUseProgram) \
-    X(PFNGLVIEWPORTPROC, glViewport)
+    X(PFNGLVIEWPORTPROC, glViewport) \
+    X(PFNGLVIEWPORTINDEXEDFPROC, glViewportIndexedf)
 
 namespace vyx::host {
 
 #define VYX_HOST_GL_DECLARE(type, name) extern type name;
 VYX_HOST_GL_FUNCTIONS(VYX_HOST_GL_DECLARE)
 #undef VYX_HOST_GL_DECLARE
+
+// Past GL 4.1, where the driver has it (null where it does not); whether
+// the context may call it is for the version or extension list to say.
+extern PFNGLCLIPCONTROLPROC glClipControl;
 
 // Fills the table from the context current on this thread. When the driver
 // lacks any function the table is left unusable, false is returned and

@@ -52,10 +52,8 @@ struct Capability {
 };
 
 constexpr Capability kCapabilities[] = {
-    {GL_BLEND, "GL_BLEND", false},
     {GL_DEPTH_TEST, "GL_DEPTH_TEST", false},
     {GL_CULL_FACE, "GL_CULL_FACE", false},
-    {GL_SCISSOR_TEST, "GL_SCISSOR_TEST", false},
     {GL_STENCIL_TEST, "GL_STENCIL_TEST", false},
     {GL_DITHER, "GL_DITHER", true},
     {GL_MULTISAMPLE, "GL_MULTISAMPLE", true},
@@ -79,6 +77,10 @@ constexpr Capability kCapabilities[] = {
     {GL_CLIP_DISTANCE5, "GL_CLIP_DISTANCE5", false},
     {GL_CLIP_DISTANCE6, "GL_CLIP_DISTANCE6", false},
     {GL_CLIP_DISTANCE7, "GL_CLIP_DISTANCE7", false},
+    {GL_LINE_SMOOTH, "GL_LINE_SMOOTH", false},
+    {GL_POLYGON_SMOOTH, "GL_POLYGON_SMOOTH", false},
+    {GL_POLYGON_OFFSET_LINE, "GL_POLYGON_OFFSET_LINE", false},
+    {GL_POLYGON_OFFSET_POINT, "GL_POLYGON_OFFSET_POINT", false},
 };
 
 // A piece of state read by one glGetIntegerv (or query) and its name.
@@ -117,15 +119,12 @@ constexpr NamedState kIntegerStates[] = {
     {GL_ELEMENT_ARRAY_BUFFER_BINDING, "GL_ELEMENT_ARRAY_BUFFER binding"},
     {GL_RENDERBUFFER_BINDING, "renderbuffer binding"},
     {GL_TRANSFORM_FEEDBACK_BINDING, "transform feedback binding"},
+    {GL_PRIMITIVE_RESTART_INDEX, "primitive restart index"},
+    {GL_PATCH_VERTICES, "patch vertices"},
+    {GL_PROGRAM_PIPELINE_BINDING, "program pipeline binding"},
 };
 
 constexpr NamedState kEnumStates[] = {
-    {GL_BLEND_SRC_RGB, "blend source RGB factor"},
-    {GL_BLEND_DST_RGB, "blend destination RGB factor"},
-    {GL_BLEND_SRC_ALPHA, "blend source alpha factor"},
-    {GL_BLEND_DST_ALPHA, "blend destination alpha factor"},
-    {GL_BLEND_EQUATION_RGB, "blend equation RGB"},
-    {GL_BLEND_EQUATION_ALPHA, "blend equation alpha"},
     {GL_DEPTH_FUNC, "depth function"},
     {GL_FRONT_FACE, "front face"},
     {GL_CULL_FACE_MODE, "cull face mode"},
@@ -139,8 +138,12 @@ constexpr NamedState kEnumStates[] = {
     {GL_STENCIL_BACK_PASS_DEPTH_FAIL, "back stencil depth-fail op"},
     {GL_STENCIL_BACK_PASS_DEPTH_PASS, "back stencil pass op"},
     {GL_PROVOKING_VERTEX, "provoking vertex"},
-    {GL_DRAW_BUFFER0, "the bound framebuffer's draw buffer 0"},
     {GL_READ_BUFFER, "the bound framebuffer's read buffer"},
+    {GL_POINT_SPRITE_COORD_ORIGIN, "point sprite origin"},
+    {GL_LINE_SMOOTH_HINT, "line smooth hint"},
+    {GL_POLYGON_SMOOTH_HINT, "polygon smooth hint"},
+    {GL_TEXTURE_COMPRESSION_HINT, "texture compression hint"},
+    {GL_FRAGMENT_SHADER_DERIVATIVE_HINT, "fragment derivative hint"},
 };
 
 // Float state, compared exactly.
@@ -154,13 +157,33 @@ constexpr FloatState kFloatStates[] = {
     {GL_COLOR_CLEAR_VALUE, 4, "clear colour"},
     {GL_DEPTH_CLEAR_VALUE, 1, "depth clear value"},
     {GL_BLEND_COLOR, 4, "blend colour"},
-    {GL_DEPTH_RANGE, 2, "depth range"},
     {GL_POLYGON_OFFSET_FACTOR, 1, "polygon offset factor"},
     {GL_POLYGON_OFFSET_UNITS, 1, "polygon offset units"},
     {GL_LINE_WIDTH, 1, "line width"},
     {GL_POINT_SIZE, 1, "point size"},
     {GL_SAMPLE_COVERAGE_VALUE, 1, "sample coverage value"},
     {GL_MIN_SAMPLE_SHADING_VALUE, 1, "minimum sample shading"},
+    {GL_POINT_FADE_THRESHOLD_SIZE, 1, "point fade threshold"},
+};
+
+// Buffer binding points GL keeps per index.
+constexpr BufferTarget kIndexedBufferTargets[] = {
+    {GL_UNIFORM_BUFFER, GL_UNIFORM_BUFFER_BINDING, "GL_UNIFORM_BUFFER"},
+    {GL_TRANSFORM_FEEDBACK_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER_BINDING, "GL_TRANSFORM_FEEDBACK_BUFFER"},
+};
+
+GLint Limit(GLenum query)
+{
+    GLint value = 0;
+    glGetIntegerv(query, &value);
+    return value;
+}
+
+// Per-draw-buffer blending: equations, then factors.
+constexpr NamedState kBlendStates[] = {
+    {GL_BLEND_EQUATION_RGB, "blend equation RGB"},   {GL_BLEND_EQUATION_ALPHA, "blend equation alpha"},
+    {GL_BLEND_SRC_RGB, "blend source RGB factor"},   {GL_BLEND_DST_RGB, "blend destination RGB factor"},
+    {GL_BLEND_SRC_ALPHA, "blend source alpha factor"}, {GL_BLEND_DST_ALPHA, "blend destination alpha factor"},
 };
 
 // Queries the plugin's timers could leave running.
@@ -212,6 +235,10 @@ std::string EnumName(GLint value)
     case GL_COLOR_ATTACHMENT0: return "GL_COLOR_ATTACHMENT0";
     case GL_FIRST_VERTEX_CONVENTION: return "GL_FIRST_VERTEX_CONVENTION";
     case GL_LAST_VERTEX_CONVENTION: return "GL_LAST_VERTEX_CONVENTION";
+    case GL_LOWER_LEFT: return "GL_LOWER_LEFT";
+    case GL_UPPER_LEFT: return "GL_UPPER_LEFT";
+    case GL_NEGATIVE_ONE_TO_ONE: return "GL_NEGATIVE_ONE_TO_ONE";
+    case GL_ZERO_TO_ONE: return "GL_ZERO_TO_ONE";
     default: break;
     }
     char text[16];
@@ -245,6 +272,13 @@ std::string FormatValues(const GLStateSnapshot::Entry& entry)
     return text;
 }
 
+std::vector<GLint> FloatBits(const GLfloat* values, int count)
+{
+    std::vector<GLint> bits(static_cast<std::size_t>(count));
+    std::memcpy(bits.data(), values, bits.size() * sizeof(GLint));
+    return bits;
+}
+
 GLint GetInteger(GLenum query)
 {
     // Stays 0 when no context is current and the call does nothing.
@@ -254,6 +288,39 @@ GLint GetInteger(GLenum query)
 }
 
 } // namespace
+
+int TextureUnitCount()
+{
+    return Limit(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+}
+
+namespace {
+
+bool ExtensionOffered(const char* wanted)
+{
+    for (GLint i = 0; i < Limit(GL_NUM_EXTENSIONS); ++i) {
+        const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), wanted) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ClipControlOffered()
+{
+#if defined(_WIN32)
+    if (glClipControl == nullptr) // loaded where the driver has it
+        return false;
+#endif
+    return Limit(GL_MAJOR_VERSION) * 10 + Limit(GL_MINOR_VERSION) >= 45 || ExtensionOffered("GL_ARB_clip_control");
+}
+
+bool SrgbDecodeSkipOffered()
+{
+    return ExtensionOffered("GL_EXT_texture_sRGB_decode");
+}
 
 GLStateSnapshot GLStateSnapshot::Capture()
 {
@@ -270,7 +337,8 @@ GLStateSnapshot GLStateSnapshot::Capture()
     add("active texture unit", Format::TextureUnit, {activeUnit});
     add("current program", Format::Integer, {GetInteger(GL_CURRENT_PROGRAM)});
 
-    for (int unit = 0; unit < kCheckedTextureUnits; ++unit) {
+    const int units = TextureUnitCount();
+    for (int unit = 0; unit < units; ++unit) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         for (const TextureTarget& t : kTextureTargets)
             add("texture unit " + std::to_string(unit) + ": " + t.name + " binding", Format::Integer, {GetInteger(t.binding)});
@@ -296,9 +364,57 @@ GLStateSnapshot GLStateSnapshot::Capture()
         std::memcpy(bits.data(), values, bits.size() * sizeof(GLint));
         add(f.name, Format::Float, bits);
     }
-    GLint sampleMask = 0;
-    glGetIntegeri_v(GL_SAMPLE_MASK_VALUE, 0, &sampleMask);
-    add("sample mask word 0", Format::Integer, {sampleMask});
+    for (GLint word = 0; word < Limit(GL_MAX_SAMPLE_MASK_WORDS); ++word) {
+        GLint sampleMask = 0;
+        glGetIntegeri_v(GL_SAMPLE_MASK_VALUE, static_cast<GLuint>(word), &sampleMask);
+        add("sample mask word " + std::to_string(word), Format::Integer, {sampleMask});
+    }
+    // Viewport 0's bounds and scissor box are the plain "viewport" and
+    // "scissor box".
+    for (GLint i = 0; i < Limit(GL_MAX_VIEWPORTS); ++i) {
+        const GLuint index = static_cast<GLuint>(i);
+        const std::string name = "viewport " + std::to_string(i) + ": ";
+        add(name + "GL_SCISSOR_TEST", Format::Flag, {glIsEnabledi(GL_SCISSOR_TEST, index) == GL_TRUE ? 1 : 0});
+        GLfloat range[2] = {0, 0};
+        glGetFloati_v(GL_DEPTH_RANGE, index, range);
+        add(name + "depth range", Format::Float, FloatBits(range, 2));
+        if (i == 0)
+            continue;
+        GLfloat box[4] = {0, 0, 0, 0};
+        glGetFloati_v(GL_VIEWPORT, index, box);
+        add(name + "bounds", Format::Float, FloatBits(box, 4));
+        GLint scissor[4] = {0, 0, 0, 0};
+        glGetIntegeri_v(GL_SCISSOR_BOX, index, scissor);
+        add(name + "scissor box", Format::Integer, {scissor[0], scissor[1], scissor[2], scissor[3]});
+    }
+    for (GLint i = 0; i < Limit(GL_MAX_DRAW_BUFFERS); ++i) {
+        const GLuint index = static_cast<GLuint>(i);
+        const std::string name = "draw buffer " + std::to_string(i) + ": ";
+        add(name + "GL_BLEND", Format::Flag, {glIsEnabledi(GL_BLEND, index) == GL_TRUE ? 1 : 0});
+        for (const NamedState& b : kBlendStates) {
+            GLint value = 0;
+            glGetIntegeri_v(b.query, index, &value);
+            add(name + b.name, Format::Enum, {value});
+        }
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        glGetBooleani_v(GL_COLOR_WRITEMASK, index, mask);
+        add(name + "colour write mask", Format::Integer, {mask[0], mask[1], mask[2], mask[3]});
+        add(name + "the bound framebuffer's draw buffer", Format::Enum,
+            {GetInteger(GL_DRAW_BUFFER0 + static_cast<GLenum>(i))});
+    }
+    for (const BufferTarget& b : kIndexedBufferTargets) {
+        const GLint points = Limit(b.target == GL_UNIFORM_BUFFER ? GL_MAX_UNIFORM_BUFFER_BINDINGS
+                                                                 : GL_MAX_TRANSFORM_FEEDBACK_BUFFERS);
+        for (GLint i = 0; i < points; ++i) {
+            GLint buffer = 0;
+            glGetIntegeri_v(b.binding, static_cast<GLuint>(i), &buffer);
+            add(std::string(b.name) + " binding point " + std::to_string(i), Format::Integer, {buffer});
+        }
+    }
+    if (ClipControlOffered()) {
+        add("clip origin", Format::Enum, {GetInteger(GL_CLIP_ORIGIN)});
+        add("clip depth mode", Format::Enum, {GetInteger(GL_CLIP_DEPTH_MODE)});
+    }
     GLint scissor[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     add("scissor box", Format::Integer, {scissor[0], scissor[1], scissor[2], scissor[3]});
@@ -308,9 +424,6 @@ GLStateSnapshot GLStateSnapshot::Capture()
         add(std::string("active ") + q.name + " query", Format::Integer, {active});
     }
 
-    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-    add("colour write mask", Format::Integer, {colourMask[0], colourMask[1], colourMask[2], colourMask[3]});
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     add("depth write mask", Format::Integer, {depthMask});
@@ -337,7 +450,7 @@ void ResetHostGLState(GLuint framebuffer, GLint width, GLint height)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, width, height);
     glUseProgram(0);
-    for (int unit = kCheckedTextureUnits - 1; unit >= 0; --unit) {
+    for (int unit = TextureUnitCount() - 1; unit >= 0; --unit) {
         glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
         for (const TextureTarget& t : kTextureTargets)
             glBindTexture(t.target, 0);
@@ -370,6 +483,28 @@ void ResetHostGLState(GLuint framebuffer, GLint width, GLint height)
     glMinSampleShading(0.0f);
     glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     glScissor(0, 0, width, height);
+    glDepthRange(0.0, 1.0);
+    glEnable(GL_BLEND); // set through every index, then off
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    for (GLenum hint : {GL_LINE_SMOOTH_HINT, GL_POLYGON_SMOOTH_HINT, GL_TEXTURE_COMPRESSION_HINT,
+                        GL_FRAGMENT_SHADER_DERIVATIVE_HINT})
+        glHint(hint, GL_DONT_CARE);
+    glPrimitiveRestartIndex(0);
+    glPatchParameteri(GL_PATCH_VERTICES, 3);
+    glPointParameterf(GL_POINT_FADE_THRESHOLD_SIZE, 1.0f);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
+    glBindProgramPipeline(0);
+    for (GLint word = 0; word < Limit(GL_MAX_SAMPLE_MASK_WORDS); ++word)
+        glSampleMaski(static_cast<GLuint>(word), ~0u);
+    for (const BufferTarget& b : kIndexedBufferTargets) {
+        const GLint points = Limit(b.target == GL_UNIFORM_BUFFER ? GL_MAX_UNIFORM_BUFFER_BINDINGS
+                                                                 : GL_MAX_TRANSFORM_FEEDBACK_BUFFERS);
+        for (GLint i = 0; i < points; ++i)
+            glBindBufferBase(b.target, static_cast<GLuint>(i), 0);
+    }
+    if (ClipControlOffered())
+        glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
     glStencilFunc(GL_ALWAYS, 0, ~0u);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilMask(~0u);

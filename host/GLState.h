@@ -1,6 +1,10 @@
 #pragma once
 // The host's GL state around a plugin call: captured before, compared after,
-// so a plugin that leaves something bound or enabled is caught by name.
+// so a plugin that leaves something bound or enabled is caught by name. The
+// capture holds all the state of GL 4.1 that a host can leave and a draw,
+// clear, blit or upload depends on, every index of the indexed state (draw
+// buffers, viewports, sample mask words, buffer binding points) and every
+// texture unit, and the clip convention where the context has one.
 
 #include "host/GL.h"
 
@@ -9,8 +13,17 @@
 
 namespace vyx::host {
 
-// Texture units whose bindings are checked: more than any effect binds.
-constexpr int kCheckedTextureUnits = 13;
+// The texture units whose bindings are checked and reset: every unit the
+// context has.
+int TextureUnitCount();
+
+// Whether the context can change its clip convention (glClipControl: core
+// from GL 4.5, an extension before). Asked of the current context.
+bool ClipControlOffered();
+
+// Whether a sampler can read an sRGB-encoded texture's bytes undecoded
+// (EXT_texture_sRGB_decode). Asked of the current context.
+bool SrgbDecodeSkipOffered();
 
 class GLStateSnapshot {
 public:

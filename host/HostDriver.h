@@ -93,6 +93,16 @@ public:
     // The output framebuffer is multisampled with `samples` (0: not) from
     // the next instantiation on (or at once, while instantiated).
     bool SetOutputSamples(int samples);
+    // The output's colour format (GL_RGBA8 or GL_SRGB8_ALPHA8) from the next
+    // instantiation on.
+    void SetOutputFormat(GLenum format) { output_.SetFormat(format); }
+    // The input texture's format (GL_RGBA8, GL_SRGB8_ALPHA8 or GL_RGBA16F)
+    // from the next frame on; it holds the picture's bytes either way.
+    void SetInputFormat(GLenum format) { input_.SetFormat(format); }
+    // A host that checks GL's errors itself, later: before every GL call
+    // into the plugin it leaves GL_INVALID_ENUM pending, and the strict
+    // check expects that error back after the call, alone.
+    void SetPendingError(bool pending) { pendingError_ = pending; }
     const PluginLibrary& Library() const { return library_; }
     const PluginDescription& Description() const { return description_; }
     const std::vector<ParameterDescription>& Parameters() const { return parameters_; }
@@ -151,6 +161,7 @@ private:
     std::function<void()> hostState_;
     bool outputDepthStencil_ = false;
     int outputSamples_ = 0;
+    bool pendingError_ = false;
     OutputTarget output_;
     InputTexture input_;
     CopyPass copyPass_;

@@ -56,8 +56,16 @@ CallReport HostDriver::CheckedCall(GLuint framebuffer, int width, int height, co
         hostState_();
     TakeGLErrors();
     GLStateSnapshot before;
-    if (strict_)
+    if (strict_) {
         before = GLStateSnapshot::Capture();
+        TakeGLErrors(); // the capture's own, on a context without some state
+    }
+    std::vector<GLenum> expectedErrors;
+    if (pendingError_) {
+        glEnable(GL_NONE); // no such capability
+        expectedErrors = TakeGLErrors();
+        glEnable(GL_NONE);
+    }
     double start = 0;
     if (timed) {
         glFinish();
@@ -69,9 +77,18 @@ CallReport HostDriver::CheckedCall(GLuint framebuffer, int width, int height, co
         report.seconds = Now() - start;
     }
     if (strict_) {
+        const std::vector<GLenum> errors = TakeGLErrors();
         report.stateErrors = GLStateSnapshot::Capture().Differences(before);
-        for (GLenum code : TakeGLErrors())
-            report.stateErrors.push_back("pending " + GLErrorName(code) + ", expected no GL error");
+        if (errors != expectedErrors) {
+            std::string found, expected;
+            for (GLenum code : errors)
+                found += (found.empty() ? "" : ", ") + GLErrorName(code);
+            for (GLenum code : expectedErrors)
+                expected += (expected.empty() ? "" : ", ") + GLErrorName(code);
+            report.stateErrors.push_back("pending GL errors: " + (found.empty() ? "none" : found) + ", expected "
+                                         + (expected.empty() ? "none" : expected));
+        }
+        TakeGLErrors();
     }
     ResetHostGLState(framebuffer, width, height);
     return report;

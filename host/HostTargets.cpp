@@ -9,7 +9,7 @@ bool OutputTarget::Create(int width, int height, bool depthStencil, int samples)
 {
     samples = std::max(samples, 0);
     if (framebuffer_ != 0 && width == width_ && height == height_ && depthStencil == HasDepthStencil() &&
-        samples == samples_)
+        samples == samples_ && format_ == madeFormat_)
         return true;
     Release();
     glGenFramebuffers(1, &framebuffer_);
@@ -17,12 +17,13 @@ bool OutputTarget::Create(int width, int height, bool depthStencil, int samples)
     if (samples > 0) {
         glGenRenderbuffers(1, &colour_);
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format_, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
     } else {
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -40,6 +41,7 @@ bool OutputTarget::Create(int width, int height, bool depthStencil, int samples)
     width_ = width;
     height_ = height;
     samples_ = samples;
+    madeFormat_ = format_;
     if (!complete)
         Release();
     return complete;
@@ -81,7 +83,7 @@ void OutputTarget::Read(Image& image) const
         // Samples cannot be read; their average, one per pixel, can.
         glGenRenderbuffers(1, &resolvedColour);
         glBindRenderbuffer(GL_RENDERBUFFER, resolvedColour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+        glRenderbufferStorage(GL_RENDERBUFFER, madeFormat_, width_, height_);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         glGenFramebuffers(1, &resolved);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
@@ -118,7 +120,8 @@ bool InputTexture::Upload(const Image& picture, int padding)
         return false;
     const int hardwareWidth = picture.width + std::max(padding, 0);
     const int hardwareHeight = picture.height + std::max(padding, 0);
-    const bool resized = texture_ == 0 || hardwareWidth != hardwareWidth_ || hardwareHeight != hardwareHeight_;
+    const bool resized = texture_ == 0 || hardwareWidth != hardwareWidth_ || hardwareHeight != hardwareHeight_ ||
+                         format_ != madeFormat_;
     if (texture_ == 0)
         glGenTextures(1, &texture_);
     width_ = picture.width;
@@ -142,7 +145,9 @@ bool InputTexture::Upload(const Image& picture, int padding)
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     if (resized) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, hardwareWidth, hardwareHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, staging_.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format_), hardwareWidth, hardwareHeight, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, staging_.data());
+        madeFormat_ = format_;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -10,7 +10,8 @@
 
 namespace vyx::host {
 
-// An RGBA8 texture behind a framebuffer object, at the output size; with
+// An RGBA8 texture (or another colour format, SetFormat) behind a
+// framebuffer object, at the output size; with
 // `depthStencil`, a depth and stencil buffer of the host's own as well, as a
 // 3D host's framebuffer has. With `samples` above 0 the colour (and depth
 // and stencil) are multisampled renderbuffers instead, as a host that
@@ -19,6 +20,9 @@ class OutputTarget {
 public:
     bool Create(int width, int height, bool depthStencil = false, int samples = 0);
     void Release();
+    // The colour format of the targets created from now on: GL_RGBA8, or
+    // GL_SRGB8_ALPHA8 as a host that keeps its pictures sRGB-encoded has.
+    void SetFormat(GLenum format) { format_ = format; }
 
     GLuint Framebuffer() const { return framebuffer_; }
     bool HasDepthStencil() const { return depthStencil_ != 0; }
@@ -37,6 +41,8 @@ private:
     int samples_ = 0;
     int width_ = 0;
     int height_ = 0;
+    GLenum format_ = GL_RGBA8;
+    GLenum madeFormat_ = GL_RGBA8;
 };
 
 // The picture the plugin reads, in a texture larger than the picture so the
@@ -47,6 +53,11 @@ public:
     void Release();
     // (Re)allocates when the picture or padding size changes and uploads.
     bool Upload(const Image& picture, int padding);
+    // The format the texture is stored in from the next upload on: GL_RGBA8,
+    // GL_SRGB8_ALPHA8 (the picture's bytes kept as sRGB-encoded, as OBS
+    // hands them over) or GL_RGBA16F (a host working in half float). The
+    // picture's bytes go in as they are, each format holding them exactly.
+    void SetFormat(GLenum format) { format_ = format; }
 
     FFGLTextureStruct Record() const;
     GLuint Handle() const { return texture_; }
@@ -57,6 +68,8 @@ private:
     int height_ = 0;
     int hardwareWidth_ = 0;
     int hardwareHeight_ = 0;
+    GLenum format_ = GL_RGBA8;
+    GLenum madeFormat_ = GL_RGBA8;
     std::vector<std::uint8_t> staging_;
 };
 

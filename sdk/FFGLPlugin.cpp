@@ -93,6 +93,12 @@ bool Plugin::CreateSampler()
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // A host may store its picture sRGB-encoded; sampling would decode it
+    // and the untouched picture would come out darker. Its bytes are read
+    // as they are, as those of an RGBA8 picture. Set here, on the sampler,
+    // so no frame has to ask the input's format.
+    if (vyxgl::extras.srgbDecode)
+        glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT, GL_SKIP_DECODE_EXT);
     return true;
 }
 

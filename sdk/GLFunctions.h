@@ -121,6 +121,21 @@ typedef std::uint64_t GLuint64;
 #define GL_SAMPLE_COVERAGE 0x80A0
 #define GL_SAMPLE_MASK 0x8E51
 #define GL_FRAMEBUFFER_SRGB 0x8DB9
+#define GL_SAMPLE_SHADING 0x8C36
+#define GL_PROVOKING_VERTEX 0x8E4F
+#define GL_LAST_VERTEX_CONVENTION 0x8E4E
+#define GL_TEXTURE_WIDTH 0x1000
+#define GL_TEXTURE_HEIGHT 0x1001
+#define GL_EXTENSIONS 0x1F03
+#define GL_NUM_EXTENSIONS 0x821D
+#define GL_MAJOR_VERSION 0x821B
+#define GL_MINOR_VERSION 0x821C
+#define GL_CLIP_ORIGIN 0x935C
+#define GL_CLIP_DEPTH_MODE 0x935D
+#define GL_LOWER_LEFT 0x8CA1
+#define GL_NEGATIVE_ONE_TO_ONE 0x935E
+#define GL_TEXTURE_SRGB_DECODE_EXT 0x8A48
+#define GL_SKIP_DECODE_EXT 0x8A4A
 
 // Every entry point we call: return type, name, parameter list. Adding a
 // call to the plugin means adding it here; a driver without it fails the
@@ -129,6 +144,18 @@ typedef std::uint64_t GLuint64;
     X(GLenum, glGetError, (void))                                                                  \
     X(void, glGetIntegerv, (GLenum pname, GLint * data))                                           \
     X(void, glGetBooleanv, (GLenum pname, GLboolean * data))                                       \
+    X(void, glGetIntegeri_v, (GLenum target, GLuint index, GLint * data))                          \
+    X(void, glGetBooleani_v, (GLenum target, GLuint index, GLboolean * data))                      \
+    X(const GLubyte*, glGetStringi, (GLenum name, GLuint index))                                   \
+    X(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint * params))  \
+    X(void, glViewportIndexedf, (GLuint index, GLfloat x, GLfloat y, GLfloat w, GLfloat h))        \
+    X(void, glEnablei, (GLenum cap, GLuint index))                                                 \
+    X(void, glDisablei, (GLenum cap, GLuint index))                                                \
+    X(GLboolean, glIsEnabledi, (GLenum cap, GLuint index))                                         \
+    X(void, glColorMaski, (GLuint buf, GLboolean r, GLboolean g, GLboolean b, GLboolean a))        \
+    X(void, glBlendEquationSeparatei, (GLuint buf, GLenum modeRGB, GLenum modeAlpha))              \
+    X(void, glBlendFuncSeparatei, (GLuint buf, GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha,      \
+                                   GLenum dstAlpha))                                               \
     X(void, glViewport, (GLint x, GLint y, GLsizei width, GLsizei height))                         \
     X(void, glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                            \
     X(void, glClear, (GLbitfield mask))                                                            \
@@ -139,6 +166,7 @@ typedef std::uint64_t GLuint64;
     X(GLboolean, glIsEnabled, (GLenum cap))                                                        \
     X(void, glColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))                     \
     X(void, glPolygonMode, (GLenum face, GLenum mode))                                             \
+    X(void, glProvokingVertex, (GLenum mode))                                                      \
     X(void, glBlendEquationSeparate, (GLenum modeRGB, GLenum modeAlpha))                           \
     X(void, glBlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)) \
     X(void, glPixelStorei, (GLenum pname, GLint param))                                            \
@@ -220,5 +248,15 @@ VYX_GL_FUNCTIONS(VYX_GL_DECLARE)
 // the current context. On failure `missing` names the first function that
 // could not be found and every pointer is left as it was.
 bool LoadGLFunctions(std::string& missing);
+
+// What the context offers beyond GL 4.1 core, looked for once when the
+// functions are loaded: glClipControl (core from 4.5, an extension before)
+// and skipping sRGB decoding on a sampler. A pointer stays null where the
+// driver lacks the function, whatever its proc-address lookup returns.
+struct GLExtras {
+    void(VYX_GLAPI* glClipControl)(GLenum origin, GLenum depth) = nullptr;
+    bool srgbDecode = false;
+};
+extern GLExtras extras;
 
 } // namespace vyxgl

@@ -29,17 +29,19 @@ bool RenderTarget::Create(int newWidth, int newHeight, GLenum newFormat)
     if (newWidth > limit || newHeight > limit)
         return false;
 
-    // An error the host left pending would read as this allocation's.
-    for (int k = 0; k < 8 && glGetError() != GL_NO_ERROR; ++k) {
-    }
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     const GLenum type = newFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(newFormat), newWidth, newHeight, 0, GL_RGBA,
                  type, nullptr);
-    // Within the limit the allocation itself can still fail (out of memory);
-    // the error is ours to take, not the host's to find.
-    if (glGetError() != GL_NO_ERROR) {
+    // Within the limit the allocation itself can still fail (out of memory).
+    // GL's error flags are the host's, and one it left pending would read
+    // as ours: what GL reports of the texture's storage says instead, and
+    // the framebuffer's completeness below.
+    GLint madeWidth = 0, madeHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &madeWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &madeHeight);
+    if (madeWidth != newWidth || madeHeight != newHeight) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glDeleteTextures(1, &texture);
         texture = 0;

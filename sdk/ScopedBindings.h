@@ -135,35 +135,43 @@ private:
     int unit;
 };
 
-// Blending on with one equation and factor pair for every channel, for the
-// length of a scope; the blending state found is back when it ends (enable,
-// equations and factors, as read through the first draw buffer). Inside a
-// plugin call blending is known to be off, and the call puts the host's
-// equations and factors back when it ends, so nothing is asked of GL.
+// Blending on with one equation and factor pair for every channel of the
+// draw buffers a pass writes at once, for the length of a scope; the
+// indexed forms leave the host's other draw buffers as they were. Inside a
+// plugin call blending is known to be off there, and the call puts the
+// host's equations and factors back when it ends (told that they changed),
+// so nothing is asked of GL. Outside one (a test driving a pass) the state found is put back, as
+// read through the first draw buffer.
 class ScopedBlend {
 public:
     ScopedBlend(GLenum equation, GLenum source, GLenum destination) : inCall(HostGLState::Active() != nullptr)
     {
-        if (!inCall) {
+        if (inCall) {
+            HostGLState::Active()->blendChanged = true;
+        } else {
             wasEnabled = vyxgl::glIsEnabled(GL_BLEND);
             const GLenum queries[6] = {GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_BLEND_SRC_RGB,
                                        GL_BLEND_DST_RGB,      GL_BLEND_SRC_ALPHA,      GL_BLEND_DST_ALPHA};
             for (int k = 0; k < 6; ++k)
                 vyxgl::glGetIntegerv(queries[k], &previous[k]);
         }
-        vyxgl::glEnable(GL_BLEND);
+        for (GLuint i = 0; i < HostGLState::kDrawBuffers; ++i)
+            vyxgl::glEnablei(GL_BLEND, i);
         Set(equation, source, destination);
     }
     // Changes the equation and factors within the scope.
     void Set(GLenum equation, GLenum source, GLenum destination) const
     {
-        vyxgl::glBlendEquationSeparate(equation, equation);
-        vyxgl::glBlendFuncSeparate(source, destination, source, destination);
+        for (GLuint i = 0; i < HostGLState::kDrawBuffers; ++i) {
+            vyxgl::glBlendEquationSeparatei(i, equation, equation);
+            vyxgl::glBlendFuncSeparatei(i, source, destination, source, destination);
+        }
     }
     ~ScopedBlend()
     {
         if (inCall) {
-            vyxgl::glDisable(GL_BLEND);
+            for (GLuint i = 0; i < HostGLState::kDrawBuffers; ++i)
+                vyxgl::glDisablei(GL_BLEND, i);
             return;
         }
         vyxgl::glBlendEquationSeparate(static_cast<GLenum>(previous[0]), static_cast<GLenum>(previous[1]));

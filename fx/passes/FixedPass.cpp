@@ -1,6 +1,7 @@
 #include "fx/passes/FixedPass.h"
 
 #include "EmbeddedText.h"
+#include "sdk/HostGLState.h"
 
 #include <string>
 
@@ -46,7 +47,7 @@ void FixedPassDraw::Bind(const ffglqs::ShaderProgram& program, GLuint target, in
                          std::initializer_list<GLuint> textures)
 {
     framebuffer.emplace(target);
-    glViewport(0, 0, width, height);
+    ffglqs::SetViewport(0, 0, width, height);
     glUseProgram(program.Handle());
     for (GLuint texture : textures) {
         if (boundUnits == kMaxUnits)

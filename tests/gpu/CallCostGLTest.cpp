@@ -41,6 +41,11 @@ int gShaderCompiles = 0;
     X(void, glGetIntegerv, (GLenum p, GLint * d), (p, d))                                                      \
     X(void, glGetBooleanv, (GLenum p, GLboolean * d), (p, d))                                                  \
     X(GLboolean, glIsEnabled, (GLenum c), (c))                                                                 \
+    X(void, glGetIntegeri_v, (GLenum p, GLuint i, GLint * d), (p, i, d))                                       \
+    X(void, glGetBooleani_v, (GLenum p, GLuint i, GLboolean * d), (p, i, d))                                   \
+    X(GLboolean, glIsEnabledi, (GLenum c, GLuint i), (c, i))                                                   \
+    X(void, glGetTexLevelParameteriv, (GLenum t, GLint l, GLenum p, GLint * d), (t, l, p, d))                  \
+    X(const GLubyte*, glGetStringi, (GLenum n, GLuint i), (n, i))                                              \
     X(GLboolean, glIsTexture, (GLuint t), (t))                                                                 \
     X(GLboolean, glIsQuery, (GLuint q), (q))                                                                   \
     X(GLenum, glCheckFramebufferStatus, (GLenum t), (t))                                                       \
@@ -205,7 +210,16 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
                                             {"Debris", 1.0f}, {"Motion_Mode", 1.0f}}},
         {"debris, lit, scaled", {{"Material", 2.0f}, {"Debris", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 2.0f}}},
     };
-    const int expected = ffglqs::HostGLState::QueryCount(effect.TextureUnitsUsed()) + 1;
+    // The host's state, read once: the draw and read framebuffers and
+    // viewport 0 (3); the active unit, program, vertex array, array and
+    // pixel-unpack buffers (5); a texture and a sampler on each of the 8
+    // units these routes use (16); blending, its two equations and four
+    // factors and the colour mask on each of the 4 draw buffers a pass
+    // writes at once (32); the polygon mode and provoking vertex (2); 11
+    // capabilities; the clip origin and depth mode where the context can
+    // change them (2). Then whether the input is a texture (1).
+    ASSERT_EQ(effect.TextureUnitsUsed(), 8);
+    const int expected = vyxgl::extras.glClipControl != nullptr ? 72 : 70;
     for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         Set(route.settings);

@@ -277,7 +277,7 @@ TEST_F(HostDriverTest, StrictCheckNamesEveryKindOfLeakAndTheHostRecovers)
         {kLeakScissor, "GL_SCISSOR_TEST enabled, expected disabled"},
         {kLeakUnpackBuffer, "GL_PIXEL_UNPACK_BUFFER binding "},
         {kLeakBlendFunc, "blend source RGB factor GL_SRC_ALPHA, expected GL_ONE"},
-        {kLeakGLError, "pending GL_INVALID_ENUM, expected no GL error"},
+        {kLeakGLError, "pending GL errors: GL_INVALID_ENUM, expected none"},
         {kLeakClearColour, "clear colour 1 0 1 1, expected 0 0 0 0"},
         {kLeakColourMask, "colour write mask 1 1 1 0, expected 1 1 1 1"},
         {kLeakScissorBox, "scissor box 1 2 3 4, expected 0 0 64 48"},
@@ -331,8 +331,10 @@ TEST_F(HostDriverTest, LeaksInInstantiateAndDeinstantiateAreCaught)
     const CallReport released = driver.Deinstantiate();
     unsetenv("FAKE_PLUGIN_LEAK_ON_DEINSTANTIATE");
     EXPECT_TRUE(released.pluginOk);
-    ASSERT_EQ(released.stateErrors.size(), 1u) << released.Message();
-    EXPECT_NE(released.stateErrors[0].find("GL_BLEND enabled"), std::string::npos) << released.Message();
+    // glEnable(GL_BLEND) switches blending on for every draw buffer.
+    ASSERT_FALSE(released.stateErrors.empty());
+    for (const std::string& line : released.stateErrors)
+        EXPECT_NE(line.find("GL_BLEND enabled"), std::string::npos) << released.Message();
 }
 
 TEST_F(HostDriverTest, FailedInstantiationLeavesNoInstanceAndCanBeRetried)

@@ -70,7 +70,7 @@ TEST(RenderCommand, RefusalsAreOneLineAndNonZero)
         {{"--out", out, "--set", "Mode=Fail"}, {}, "frame 0: the plugin reported failure", 1},
         {{"--out", out, "--set", "Leak=Program"}, {}, "frame 0: the plugin changed the host's GL state: current program", 1},
         {{"--out", out}, {"FAKE_PLUGIN_FAIL_INSTANTIATE=1"}, "plugin 'Fake Fill' failed to instantiate at 1280x720", 1},
-        {{"--out", out}, {"FAKE_PLUGIN_LEAK_ON_DEINSTANTIATE=1"}, "de-instantiation: the plugin changed the host's GL state: GL_BLEND", 1},
+        {{"--out", out}, {"FAKE_PLUGIN_LEAK_ON_DEINSTANTIATE=1"}, "de-instantiation: the plugin changed the host's GL state: draw buffer 0: GL_BLEND", 1},
         {{"--fps", "30"}, {}, "nothing to do", 2},
     };
     for (const Case& c : cases) {
@@ -170,7 +170,12 @@ TEST(RenderCommand, NoStrictTurnsLeaksIntoOneWarningEach)
     const RunResult r = RunRender({"--no-strict", "--set", "State Leak=Blend", "--frames", "3", "--size", "32x32", "--out",
         (folder / "x.png").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "vyx-render: warning: frame 0: the plugin changed the host's GL state: GL_BLEND enabled, expected disabled\n");
+    // glEnable(GL_BLEND) switches blending on for each of the 8 draw buffers.
+    std::string expected;
+    for (int buffer = 0; buffer < 8; ++buffer)
+        expected += "vyx-render: warning: frame 0: the plugin changed the host's GL state: draw buffer "
+                    + std::to_string(buffer) + ": GL_BLEND enabled, expected disabled\n";
+    EXPECT_EQ(r.err, expected);
     EXPECT_TRUE(std::filesystem::exists(folder / "x.png"));
 }
 

@@ -4,8 +4,10 @@
 // draw the picture it draws for the careful host and hand every piece of
 // state back as it found it.
 
+#include "host/GLState.h"
 #include "host/HostDriver.h"
 #include "host/TestSubject.h"
+#include "tests/plugin/HostRender.h"
 #include "tests/plugin/PluginTestContext.h"
 
 #include <gtest/gtest.h>
@@ -21,65 +23,24 @@
 #include <vector>
 
 using namespace vyx::host;
+using vyx::test::Call;
+using vyx::test::ClockStep;
+using vyx::test::ExpectSamePictures;
+using vyx::test::HostSetup;
+using vyx::test::kLooks;
+using vyx::test::Look;
+using vyx::test::Steady;
 
 namespace {
 
-constexpr int kWidth = 128;
-constexpr int kHeight = 72;
+constexpr int kWidth = vyx::test::kHostWidth;
+constexpr int kHeight = vyx::test::kHostHeight;
 constexpr int kFrames = 6;
-constexpr double kFps = 30.0;
+constexpr double kFps = vyx::test::kHostFps;
 
-// The GL objects a slipping host leaves bound: made once in the host's
-// context, which lives as long as the test program.
-struct HostObjects {
-    GLuint sampler = 0;     // nearest, repeating, wanting mipmaps nobody has
-    GLuint smallBuffer = 0; // 16 bytes: too small for any upload
-    GLuint vertexArray = 0;
-    GLuint program = 0;
-    GLuint textures[2] = {0, 0}; // a 2D and a 3D texture of the host's
-};
-
-HostObjects gObjects;
-
-GLuint CompileHostProgram()
+const vyx::test::HostObjects& Objects()
 {
-    const char* vertex = "#version 410 core\nvoid main() { gl_Position = vec4( 0.0 ); }\n";
-    const char* fragment = "#version 410 core\nout vec4 c;\nvoid main() { c = vec4( 1.0 ); }\n";
-    const GLuint program = glCreateProgram();
-    for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    return program;
-}
-
-void CreateHostObjects()
-{
-    if (gObjects.program != 0)
-        return;
-    glGenSamplers(1, &gObjects.sampler);
-    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
-    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glSamplerParameteri(gObjects.sampler, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
-    glSamplerParameterf(gObjects.sampler, GL_TEXTURE_LOD_BIAS, 3.0f);
-    glGenBuffers(1, &gObjects.smallBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, gObjects.smallBuffer);
-    glBufferData(GL_ARRAY_BUFFER, 16, nullptr, GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glGenVertexArrays(1, &gObjects.vertexArray);
-    gObjects.program = CompileHostProgram();
-    glGenTextures(2, gObjects.textures);
-    glBindTexture(GL_TEXTURE_2D, gObjects.textures[0]);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glBindTexture(GL_TEXTURE_3D, gObjects.textures[1]);
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, 2, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_3D, 0);
+    return vyx::test::SlipObjects();
 }
 
 // ---- The slip-ups, by family --------------------------------------------
@@ -159,14 +120,25 @@ void StencilThatNeverPasses()
     glStencilOp(GL_REPLACE, GL_INCR, GL_INVERT);
 }
 
-void SampleCoverage()
+// Each works only on a multisampled framebuffer: the host's output here,
+// the plugin's own targets being single-sampled.
+void AlphaToCoverage()
 {
     glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+}
+
+void QuarterSampleCoverage()
+{
     glEnable(GL_SAMPLE_COVERAGE);
     glSampleCoverage(0.25f, GL_TRUE);
+}
+
+void EmptySampleMask()
+{
     glEnable(GL_SAMPLE_MASK);
     glSampleMaski(0, 0u);
 }
+
 
 void SrgbWritesWithoutDither()
 {
@@ -177,7 +149,7 @@ void SrgbWritesWithoutDither()
 void SamplerOnEveryUnit()
 {
     for (GLuint unit = 0; unit < 16; ++unit)
-        glBindSampler(unit, gObjects.sampler);
+        glBindSampler(unit, Objects().sampler);
 }
 
 // The host's own textures left on every unit, and unit 5 active.
@@ -185,20 +157,20 @@ void TexturesOnEveryUnit()
 {
     for (GLenum unit = 0; unit < 16; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, gObjects.textures[0]);
-        glBindTexture(GL_TEXTURE_3D, gObjects.textures[1]);
+        glBindTexture(GL_TEXTURE_2D, Objects().textures[0]);
+        glBindTexture(GL_TEXTURE_3D, Objects().textures[1]);
     }
     glActiveTexture(GL_TEXTURE5);
 }
 
 void UnpackBufferTooSmall()
 {
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, gObjects.smallBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, Objects().smallBuffer);
 }
 
 void PackBufferAndOddPixelStore()
 {
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, gObjects.smallBuffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, Objects().smallBuffer);
     for (GLenum store : {GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT})
         glPixelStorei(store, 1);
     for (GLenum store : {GL_UNPACK_ROW_LENGTH, GL_PACK_ROW_LENGTH})
@@ -211,10 +183,65 @@ void PackBufferAndOddPixelStore()
 
 void HostProgramAndArrays()
 {
-    glUseProgram(gObjects.program);
-    glBindVertexArray(gObjects.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, gObjects.smallBuffer);
-    glBindBuffer(GL_UNIFORM_BUFFER, gObjects.smallBuffer);
+    glUseProgram(Objects().program);
+    glBindVertexArray(Objects().vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, Objects().smallBuffer);
+    glBindBuffer(GL_UNIFORM_BUFFER, Objects().smallBuffer);
+}
+
+// Blending through draw buffer 1 alone, as a host that draws several
+// targets at once leaves it: the passes that write several targets lose
+// them, and plain calls on the way back would write buffer 0's blending
+// into every buffer.
+void BlendingOnDrawBuffer1()
+{
+    glEnablei(GL_BLEND, 1);
+    glBlendFuncSeparatei(1, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+}
+
+void MaskOnDrawBuffer1()
+{
+    glColorMaski(1, GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+}
+
+void MinEquationOnDrawBuffer2()
+{
+    glEnablei(GL_BLEND, 2);
+    glBlendEquationi(2, GL_MIN);
+}
+
+// A host with a second viewport and scissor box for a view of its own.
+void SecondViewportAndScissorBox()
+{
+    glViewportIndexedf(1, 3.0f, 4.0f, 50.0f, 30.0f);
+    glScissorIndexed(1, 2, 3, 40, 20);
+    glEnablei(GL_SCISSOR_TEST, 1);
+}
+
+void ScissorOnViewport0Only()
+{
+    glEnablei(GL_SCISSOR_TEST, 0);
+    glScissorIndexed(0, 5, 7, 20, 11);
+}
+
+// As 3D engines set it for reversed depth, where the context can.
+void UpperLeftClipZeroToOneDepth()
+{
+    if (ClipControlOffered())
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+}
+
+// A flat value comes from the first vertex, as in Direct3D.
+void FirstVertexConvention()
+{
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+}
+
+// Shaded at each sample's own place instead of once per pixel.
+void ShadingPerSample()
+{
+    glEnable(GL_SAMPLE_SHADING);
+    glMinSampleShading(1.0f);
 }
 
 void NothingElse() {}
@@ -224,6 +251,7 @@ struct Slip {
     void (*apply)();
     bool depthStencil; // the host's framebuffer has depth and stencil
     int samples = 0;   // the host's framebuffer is multisampled
+    GLenum outputFormat = GL_RGBA8;
 };
 
 const Slip kSlips[] = {
@@ -238,15 +266,24 @@ const Slip kSlips[] = {
     {"ExclusiveOr", ExclusiveOr, false},
     {"DepthTestAgainstNearPlane", DepthTestAgainstNearPlane, true},
     {"StencilThatNeverPasses", StencilThatNeverPasses, true},
-    {"SampleCoverage", SampleCoverage, false},
     {"MultisampledOutput", NothingElse, true, 4},
-    {"SampleCoverageOnMultisampledOutput", SampleCoverage, false, 4},
-    {"SrgbWritesWithoutDither", SrgbWritesWithoutDither, false},
+    {"AlphaToCoverageOnMultisampledOutput", AlphaToCoverage, false, 4},
+    {"SampleCoverageOnMultisampledOutput", QuarterSampleCoverage, false, 4},
+    {"SampleMaskOnMultisampledOutput", EmptySampleMask, false, 4},
+    {"SampleShadingOnMultisampledOutput", ShadingPerSample, false, 4},
+    {"SrgbWritesWithoutDither", SrgbWritesWithoutDither, false, 0, GL_SRGB8_ALPHA8},
     {"SamplerOnEveryUnit", SamplerOnEveryUnit, false},
     {"TexturesOnEveryUnit", TexturesOnEveryUnit, false},
     {"UnpackBufferTooSmall", UnpackBufferTooSmall, false},
     {"PackBufferAndOddPixelStore", PackBufferAndOddPixelStore, false},
     {"HostProgramAndArrays", HostProgramAndArrays, false},
+    {"BlendingOnDrawBuffer1", BlendingOnDrawBuffer1, false},
+    {"MaskOnDrawBuffer1", MaskOnDrawBuffer1, false},
+    {"MinEquationOnDrawBuffer2", MinEquationOnDrawBuffer2, false},
+    {"SecondViewportAndScissorBox", SecondViewportAndScissorBox, false},
+    {"ScissorOnViewport0Only", ScissorOnViewport0Only, false},
+    {"UpperLeftClipZeroToOneDepth", UpperLeftClipZeroToOneDepth, false},
+    {"FirstVertexConvention", FirstVertexConvention, false},
 };
 
 void EverySlipAtOnce()
@@ -255,123 +292,17 @@ void EverySlipAtOnce()
         slip.apply();
 }
 
-// ---- The looks and routes they are drawn on ------------------------------
-
-struct Look {
-    const char* name;
-    std::map<std::string, float> settings;
-};
-
-const Look kLooks[] = {
-    // Debris (Gas Fire: all four layers) over the effect's own target, the
-    // effect only where the subject moves, riding with inertia.
-    {"DebrisInMotion", {{"Material", 7.0f}, {"Debris", 1.0f}, {"Motion_Mode", 1.0f}, {"Inertia", 2.0f}}},
-    // The tile-culled main pass straight into the host's framebuffer.
-    {"Direct", {}},
-    // A half-size main pass, scaled up into the host's framebuffer.
-    {"Scaled", {{"Render_Scale", 3.0f}, {"Motion_Mode", 1.0f}}},
-};
-
-struct Call {
-    double time;
-    int subjectFrame;
-    const Image* input = nullptr; // instead of the moving subject's frame
-};
-
-// Frames of the moving subject at 30 fps, one call each.
-std::vector<Call> Steady(int frames)
+std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, const HostSetup& setup = {})
 {
-    std::vector<Call> calls;
-    for (int k = 0; k < frames; ++k)
-        calls.push_back({k / kFps, k});
-    return calls;
+    return vyx::test::Render(look.settings, calls, setup);
 }
-
-// Draws `calls` on a new instance under `hostState` and returns the
-// pictures; every call must succeed and (strict) hand the state back.
-std::vector<Image> Render(const Look& look, const std::vector<Call>& calls, void (*hostState)() = nullptr,
-                          bool depthStencil = false, int samples = 0)
-{
-    HostDriver host;
-    std::string error;
-    EXPECT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
-    host.SetOutputDepthStencil(depthStencil);
-    host.SetOutputSamples(samples);
-    if (hostState)
-        host.SetHostState(hostState);
-    const CallReport instantiated = host.Instantiate(kWidth, kHeight);
-    EXPECT_TRUE(instantiated.Ok()) << "instantiate: " << instantiated.Message();
-    for (const auto& [name, value] : look.settings) {
-        const ParameterDescription* p = host.FindParameter(name);
-        EXPECT_NE(p, nullptr) << name;
-        if (p) {
-            EXPECT_TRUE(host.SetParameter(p->index, value)) << name;
-        }
-    }
-    std::vector<Image> pictures;
-    for (const Call& call : calls) {
-        const Image subject = call.input ? Image() : RenderTestSubject(call.subjectFrame, kWidth, kHeight, kFps);
-        FrameRequest request;
-        request.input = call.input ? call.input : &subject;
-        request.time = call.time;
-        Image output;
-        const CallReport report = host.ProcessFrame(request, &output);
-        EXPECT_TRUE(report.Ok()) << "frame " << pictures.size() << ": " << report.Message();
-        pictures.push_back(output);
-    }
-    const CallReport released = host.Deinstantiate();
-    EXPECT_TRUE(released.Ok()) << "de-instantiate: " << released.Message();
-    host.Close();
-    return pictures;
-}
-
-// Byte for byte (or within `tolerance` levels), with a count of the bytes
-// that differ when they do.
-void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Image>& expected, int tolerance = 0)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t k = 0; k < actual.size(); ++k) {
-        ASSERT_EQ(actual[k].rgba.size(), expected[k].rgba.size());
-        int differing = 0;
-        int largest = 0;
-        for (std::size_t i = 0; i < actual[k].rgba.size(); ++i) {
-            const int d = std::abs(actual[k].rgba[i] - expected[k].rgba[i]);
-            differing += d > tolerance ? 1 : 0;
-            largest = std::max(largest, d);
-        }
-        EXPECT_EQ(differing, 0) << "picture " << k << ": " << differing << " bytes differ, by up to " << largest;
-    }
-}
-
-// The effect's own clock (arcs, the glow's pulse) steps with each call, so
-// that instances drawn the same way draw the same picture.
-class ClockStep {
-public:
-    explicit ClockStep(const char* seconds) { Set(seconds); }
-    ~ClockStep() { Set(nullptr); }
-
-private:
-    // In the C runtime's environment, which the plugin's getenv reads.
-    static void Set(const char* seconds)
-    {
-#if defined(_WIN32)
-        // An empty value removes the variable; the runtime copies the text.
-        _putenv((std::string("VYX_CLOCK_STEP=") + (seconds ? seconds : "")).c_str());
-#else
-        if (seconds)
-            setenv("VYX_CLOCK_STEP", seconds, 1);
-        else
-            unsetenv("VYX_CLOCK_STEP");
-#endif
-    }
-};
 
 class AnyHostTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
-        CreateHostObjects();
+        Objects();
     }
 };
 
@@ -392,13 +323,17 @@ TEST_P(HostStateTest, DrawsTheCleanPictureAndHandsTheStateBack)
 {
     const ClockStep clock("0.0333333333");
     const Look& look = *GetParam().look;
-    const std::vector<Image> clean = Render(look, Steady(kFrames));
     const Slip& slip = *GetParam().slip;
+    HostSetup setup;
+    setup.outputFormat = slip.outputFormat;
+    const std::vector<Image> clean = Render(look, Steady(kFrames), setup);
+    setup.state = slip.apply;
+    setup.depthStencil = slip.depthStencil;
+    setup.samples = slip.samples;
     // A multisampled output averages, along the diagonal of each quad, the
     // samples its two triangles wrote, each triangle's values rounded its
     // own way: a level now and then.
-    ExpectSamePictures(Render(look, Steady(kFrames), slip.apply, slip.depthStencil, slip.samples), clean,
-                       slip.samples > 0 ? 1 : 0);
+    ExpectSamePictures(Render(look, Steady(kFrames), setup), clean, slip.samples > 0 ? 1 : 0);
 }
 
 std::vector<SlipCase> AllSlipCases()
@@ -429,9 +364,10 @@ TEST_F(AnyHostTest, TheDebrisLookDiffersFromTheEffectAlone)
     EXPECT_GT(differing, 200);
 }
 
-// Every slip-up at once, on every path a call can take: instantiation,
-// frames that fail (no input, a viewport beyond any texture), a resize and
-// the release; the strict check sees the host's state back each time.
+// Every slip-up at once, and an error left pending, on every path a call
+// can take: instantiation, frames that fail (no input, a viewport beyond
+// any texture), a resize and the release; the strict check sees the host's
+// state and its error back each time.
 TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
 {
     HostDriver host;
@@ -439,6 +375,7 @@ TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
     ASSERT_TRUE(host.Open(VYX_PLUGIN_PATH, error)) << error;
     host.SetOutputDepthStencil(true);
     host.SetHostState(EverySlipAtOnce);
+    host.SetPendingError(true);
     const CallReport instantiated = host.Instantiate(kWidth, kHeight);
     ASSERT_TRUE(instantiated.Ok()) << instantiated.Message();
     const ParameterDescription* material = host.FindParameter("Material");
@@ -469,6 +406,46 @@ TEST_F(AnyHostTest, EveryReturnPathHandsTheStateBack)
     report = host.Deinstantiate();
     EXPECT_TRUE(report.Ok()) << report.Message();
     host.Close();
+}
+
+// A host that checks GL's errors itself, after the plugin's call: the error
+// it left pending before each call of the instance's life, the first
+// frame's target allocations included, is there after the call, alone, and
+// the picture is the careful host's.
+TEST_F(AnyHostTest, AnErrorTheHostLeftPendingIsStillPendingAfterEveryCall)
+{
+    const ClockStep clock("0.0333333333");
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        HostSetup pending;
+        pending.pendingError = true;
+        ExpectSamePictures(Render(look, Steady(3), pending), Render(look, Steady(3)));
+    }
+}
+
+// The input as the host stored it: in an sRGB format (OBS's FFGL host
+// plugin does so) or in half float. The picture's bytes are what the host
+// holds either way, and Mix 0 gives them back, as for an RGBA8 input. An
+// sRGB input is decoded by any sampling where the driver cannot skip it.
+TEST_F(AnyHostTest, MixZeroGivesTheInputBackWhateverFormatTheHostStoresItIn)
+{
+    const ClockStep clock("0.0333333333");
+    const Look passThrough = {"PassThrough", {{"Mix", 0.0f}, {"Inertia", 0.0f}, {"Edge_Smooth", 0.0f}}};
+    const std::vector<Image> eightBit = Render(passThrough, Steady(2));
+    ASSERT_EQ(eightBit.size(), 2u);
+    const Image input = RenderTestSubject(1, kWidth, kHeight, kFps);
+    int largest = 0;
+    for (std::size_t i = 0; i < input.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(eightBit[1].rgba[i] - input.rgba[i]));
+    EXPECT_LE(largest, 1) << "an RGBA8 input comes back";
+    for (GLenum format : {GL_SRGB8_ALPHA8, GL_RGBA16F}) {
+        if (format == GL_SRGB8_ALPHA8 && !SrgbDecodeSkipOffered())
+            continue;
+        SCOPED_TRACE(format == GL_SRGB8_ALPHA8 ? "GL_SRGB8_ALPHA8" : "GL_RGBA16F");
+        HostSetup stored;
+        stored.inputFormat = format;
+        ExpectSamePictures(Render(passThrough, Steady(2), stored), eightBit);
+    }
 }
 
 // ---- The calling pattern -------------------------------------------------
