@@ -62,6 +62,9 @@ public:
     void ReleasePasses() override;
 
 protected:
+    // Hidden while it can do nothing under the current options.
+    bool ParameterShown(int index) const override;
+
     // Optional effect memory, switched on by an effect's constructor before
     // SetupEffect so the variant programs are assembled with the main one.
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
@@ -142,6 +145,7 @@ protected:
 private:
     void RegisterFrameworkParameters(bool make3D, int subjectPreset);
     void SetDisplayNames();
+    void SetGroupsAndSeparators();
     void AssembleSources(const std::string& effectBody, bool make3D);
     void StabiliseInput(FrameState& state);
     void UseHeldStableInput(FrameState& state) const;
@@ -173,6 +177,8 @@ private:
 
     // Setup results.
     std::int32_t defaultMaterial = 0;
+    // The effect's own parameters, registered before the framework's.
+    std::int32_t ownParameterCount = 0;
     bool brandEnabled = false;
     bool tileCullingEnabled = false;
     bool motionHistoryEnabled = false;

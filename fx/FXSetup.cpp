@@ -1,5 +1,6 @@
 // FXBase set-up without GL: the framework parameters appended to the
-// effect's own, their display names, and the effect's shader source.
+// effect's own, their display names, groups and visibility, and the
+// effect's shader source.
 
 #include "fx/FXBase.h"
 #include "fx/FrameworkParameters.h"
@@ -28,8 +29,10 @@ void FXBase::SetupEffect(const std::string& effectBody, bool make3D, int newDefa
                          int subjectPreset)
 {
     defaultMaterial = std::clamp(newDefaultMaterial, 0, 9);
+    ownParameterCount = Parameters().Count();
     RegisterFrameworkParameters(make3D, subjectPreset);
     SetDisplayNames();
+    SetGroupsAndSeparators();
     AssembleSources(effectBody, make3D);
 }
 
@@ -129,4 +132,24 @@ void FXBase::SetDisplayNames()
     ffglqs::ParameterRegistry& registry = Parameters();
     for (int i = 0; i < registry.Count(); ++i)
         registry.SetDisplayName(i, vyx::DisplayNameOf(registry.At(i)->name));
+}
+
+// The effect's own parameters come first and make its look, whatever their
+// names; each framework block follows as a group of its own.
+void FXBase::SetGroupsAndSeparators()
+{
+    ffglqs::ParameterRegistry& registry = Parameters();
+    for (int i = 0; i < registry.Count(); ++i)
+        registry.SetGroup(i, i < ownParameterCount ? vyx::kLookGroup : vyx::FrameworkGroupOf(registry.At(i)->name));
+    registry.SetSeparatorsBefore(registry.IndexOf(vyx::kMaterial.name), vyx::kMaterialSeparators);
+}
+
+// The effect's own parameters are always shown: a name it shares with the
+// framework's motion block (its own Motion_Sens) is still its own.
+bool FXBase::ParameterShown(int index) const
+{
+    const ffglqs::Parameter* p = Parameters().At(index);
+    if (p == nullptr || index < ownParameterCount)
+        return true;
+    return vyx::FrameworkParameterShown(Parameters(), p->name, defaultMaterial);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The framework's parameters as data: names, kinds, ranges, defaults and
-// labels. SetupEffect decides which blocks an effect gets; this file only
+// The framework's parameters as data: names, kinds, ranges, defaults,
+// labels, the groups the host lists them in and when each can change the
+// picture. SetupEffect decides which blocks an effect gets; this file only
 // says what each parameter is.
 
+#include "sdk/ParameterRegistry.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vyx {
@@ -41,5 +45,22 @@ enum MaskSourceLabel { kMaskAlpha = 0, kMaskLumaKey = 1 };
 
 // The name the host shows: every underscore becomes a space.
 std::string DisplayNameOf(const std::string& name);
+
+// The group a performer looks in: each framework parameter's, in runs that
+// follow the list's order; the effect's own parameters are its look.
+extern const char* const kLookGroup;
+std::string FrameworkGroupOf(std::string_view name); // "" for a name not the framework's
+
+// The Material labels a separator is drawn before: "None" and "Auto" each
+// stand apart from what follows them.
+extern const std::vector<int> kMaterialSeparators;
+
+// Whether the named parameter can change the picture under the current
+// choice of Material, Motion_Mode, Mask_Source and Scope, by the same tests
+// the frame driver and the shaders make of them; any value of a parameter
+// this says no to gives the same picture. Names not listed here (the
+// effect's own, Studio_3D, Edge_Smooth, Inertia, Render_Scale, the options
+// themselves but Mask_Source) are always shown.
+bool FrameworkParameterShown(const ffglqs::ParameterRegistry& params, std::string_view name, int defaultMaterial);
 
 } // namespace vyx

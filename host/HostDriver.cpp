@@ -3,6 +3,7 @@
 
 #include "host/HostDriver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -171,6 +172,52 @@ std::optional<std::string> HostDriver::GetParameterDisplayName(FFUInt32 index)
     if (!Succeeded(Call(FF_GET_PARAM_DISPLAY_NAME, PointerInput(&query), instance_)))
         return std::nullopt;
     return std::string(buffer);
+}
+
+std::optional<std::string> HostDriver::GetParameterGroup(FFUInt32 index)
+{
+    char buffer[256] = {};
+    GetStringStruct query{};
+    query.parameterNumber = index;
+    query.stringBuffer.address = buffer;
+    query.stringBuffer.maxToWrite = sizeof buffer - 1;
+    if (!Succeeded(Call(FF_GET_PARAM_GROUP, PointerInput(&query), instance_)))
+        return std::nullopt;
+    return std::string(buffer);
+}
+
+std::optional<bool> HostDriver::GetParameterVisibility(FFUInt32 index)
+{
+    const std::optional<FFUInt32> answer = UIntResult(Call(FF_GET_PRAMETER_VISIBILITY, UIntInput(index), instance_));
+    if (!answer)
+        return std::nullopt;
+    return *answer != 0;
+}
+
+std::optional<FFUInt32> HostDriver::GetSeparatorCount(FFUInt32 index)
+{
+    return UIntResult(Call(FF_GET_NUM_ELEMENT_SEPARATORS, UIntInput(index), instance_));
+}
+
+std::optional<FFUInt32> HostDriver::GetSeparatorElement(FFUInt32 index, FFUInt32 separator)
+{
+    GetSeparatorElementIndexStruct query{index, separator};
+    return UIntResult(Call(FF_GET_SEPARATOR_ELEMENT_INDEX, PointerInput(&query), instance_));
+}
+
+std::optional<std::vector<ParamEventStruct>> HostDriver::GetParameterEvents()
+{
+    GetParamEventsStruct query{};
+    if (!Succeeded(Call(FF_GET_PARAMETER_EVENTS, PointerInput(&query), instance_)))
+        return std::nullopt;
+    std::vector<ParamEventStruct> events(query.numEvents);
+    if (events.empty())
+        return events;
+    query.events = events.data();
+    if (!Succeeded(Call(FF_GET_PARAMETER_EVENTS, PointerInput(&query), instance_)))
+        return std::nullopt;
+    events.resize(std::min<std::size_t>(query.numEvents, events.size()));
+    return events;
 }
 
 std::optional<float> HostDriver::GetParameter(FFUInt32 index)

@@ -129,6 +129,14 @@ public:
     std::optional<std::string> GetParameterElementName(FFUInt32 index, FFUInt32 element);  // 35
     std::optional<float> GetParameterElementValue(FFUInt32 index, FFUInt32 element);       // 36
     std::optional<std::string> GetParameterDisplayName(FFUInt32 index);  // 51
+    std::optional<std::string> GetParameterGroup(FFUInt32 index);        // 50
+    // For the instance when there is one, else the default state.
+    std::optional<bool> GetParameterVisibility(FFUInt32 index);          // 45
+    std::optional<FFUInt32> GetSeparatorCount(FFUInt32 index);           // 47
+    std::optional<FFUInt32> GetSeparatorElement(FFUInt32 index, FFUInt32 separator);  // 48
+    // The instance's pending events as a host polls them each frame: the
+    // count phase, then the fetch phase with a buffer of that many.
+    std::optional<std::vector<ParamEventStruct>> GetParameterEvents();   // 46
     std::optional<float> GetParameter(FFUInt32 index);                   // 9
     std::optional<std::string> GetParameterText(FFUInt32 index);         // 9, TEXT/FILE
     bool SetParameter(FFUInt32 index, float value);                      // 8

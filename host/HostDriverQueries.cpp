@@ -114,7 +114,14 @@ ParameterDescription HostDriver::QueryParameter(FFUInt32 index)
             element.value = GetParameterElementValue(index, e).value_or(static_cast<float>(e));
             p.options.push_back(element);
         }
+        const FFUInt32 separators = std::min(GetSeparatorCount(index).value_or(0), count);
+        for (FFUInt32 k = 0; k < separators; ++k)
+            if (const std::optional<FFUInt32> before = GetSeparatorElement(index, k))
+                p.separatorsBefore.push_back(*before);
     }
+    // Hosts before these codes show every parameter, ungrouped.
+    p.group = GetParameterGroup(index).value_or("");
+    p.visibleByDefault = GetParameterVisibility(index).value_or(true);
     return p;
 }
 

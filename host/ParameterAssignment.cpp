@@ -185,9 +185,17 @@ std::string FormatParameterList(const PluginDescription& plugin, const std::vect
         text += "  " + ParameterTypeName(p.type);
         if (p.HasRange())
             text += "  range " + FormatFloat(p.minimum) + " to " + FormatFloat(p.maximum);
-        text += "  default " + FormatDefault(p) + "\n";
-        for (std::size_t i = 0; i < p.options.size(); ++i)
+        text += "  default " + FormatDefault(p);
+        if (!p.group.empty())
+            text += "  group \"" + p.group + "\"";
+        if (!p.visibleByDefault)
+            text += "  starts hidden";
+        text += "\n";
+        for (std::size_t i = 0; i < p.options.size(); ++i) {
+            if (std::find(p.separatorsBefore.begin(), p.separatorsBefore.end(), i) != p.separatorsBefore.end())
+                text += "       --\n";
             text += "       " + std::to_string(i) + ": " + p.options[i].label + " (value " + FormatFloat(p.options[i].value) + ")\n";
+        }
     }
     return text;
 }

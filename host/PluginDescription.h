@@ -39,6 +39,9 @@ struct ParameterDescription {
     float defaultValue = 0;
     std::string defaultText; // TEXT and FILE parameters carry strings
     std::vector<OptionElement> options;
+    std::vector<FFUInt32> separatorsBefore; // option elements a separator line is drawn before
+    std::string group;            // empty: ungrouped
+    bool visibleByDefault = true; // what the plugin answers without an instance
 
     bool IsText() const { return type == FF_TYPE_TEXT || type == FF_TYPE_FILE; }
     bool HasRange() const;

@@ -234,7 +234,7 @@ std::string RenderUsage(const std::string& defaultPlugin)
         "  --set NAME=A..B      ramp a number parameter from A on the first frame to B on the\n"
         "                       last, linearly\n"
         "  --list-params        print every parameter (index, names, type, range, default,\n"
-        "                       options) and exit\n"
+        "                       group, whether it starts hidden, options) and exit\n"
         "  --out FILE.png       write the last frame to FILE.png\n"
         "  --out FOLDER         write every frame as FOLDER/frame_0000.png, ...\n"
         "  --out FILE.mov       write a clip: .mov is ProRes 4444 and .webm VP9, both with alpha;\n"

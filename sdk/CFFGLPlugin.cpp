@@ -41,3 +41,9 @@ const char* CFFGLPlugin::ParameterDisplayText(int index)
     }
     return displayText.c_str();
 }
+
+void CFFGLPlugin::UpdateVisibility(bool announce)
+{
+    for (int i = 0; i < parameters.Count(); ++i)
+        parameters.SetVisible(i, ParameterShown(i), announce);
+}

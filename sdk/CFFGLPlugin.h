@@ -35,6 +35,11 @@ public:
     // the next call for this instance.
     const char* ParameterDisplayText(int index);
 
+    // Brings every parameter's visibility in line with ParameterShown for
+    // the current values; `announce` raises an event for each change, for
+    // a host that reads visibility only when told.
+    void UpdateVisibility(bool announce);
+
     int MinInputs() const { return minInputs; }
     int MaxInputs() const { return maxInputs; }
     const FFGLViewportStruct& Viewport() const { return viewport; }
@@ -43,6 +48,14 @@ public:
     float BarPhase() const { return barPhase; }
 
 protected:
+    // Whether the host shows the parameter under the current values: a
+    // plugin hides what can do nothing at the moment. All are shown here.
+    virtual bool ParameterShown(int index) const
+    {
+        (void)index;
+        return true;
+    }
+
     void SetMinInputs(int count) { minInputs = count; }
     void SetMaxInputs(int count) { maxInputs = count; }
     void StoreViewport(const FFGLViewportStruct& newViewport) { viewport = newViewport; }

@@ -87,8 +87,10 @@ bool ParameterRegistry::SetValue(int index, float value)
 
 void ParameterRegistry::ResetToDefaults()
 {
-    for (Parameter& p : params)
+    for (Parameter& p : params) {
         p.value = p.defaultValue;
+        p.pendingEvents = 0;
+    }
 }
 
 bool ParameterRegistry::SetDisplayName(int index, std::string displayName)
@@ -97,6 +99,54 @@ bool ParameterRegistry::SetDisplayName(int index, std::string displayName)
         return false;
     params[static_cast<size_t>(index)].displayName = std::move(displayName);
     return true;
+}
+
+bool ParameterRegistry::SetGroup(int index, std::string group)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    params[static_cast<size_t>(index)].group = std::move(group);
+    return true;
+}
+
+bool ParameterRegistry::SetSeparatorsBefore(int index, std::vector<int> labels)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    params[static_cast<size_t>(index)].separatorsBefore = std::move(labels);
+    return true;
+}
+
+void ParameterRegistry::SetVisible(int index, bool visible, bool announce)
+{
+    if (index < 0 || index >= Count())
+        return;
+    Parameter& p = params[static_cast<size_t>(index)];
+    if (p.visible != visible && announce)
+        p.pendingEvents |= kVisibilityEvent;
+    p.visible = visible;
+}
+
+int ParameterRegistry::PendingEventCount() const
+{
+    int count = 0;
+    for (const Parameter& p : params)
+        if (p.pendingEvents != 0)
+            ++count;
+    return count;
+}
+
+std::vector<ParameterEvent> ParameterRegistry::TakeEvents(int capacity)
+{
+    std::vector<ParameterEvent> taken;
+    for (int i = 0; i < Count() && static_cast<int>(taken.size()) < capacity; ++i) {
+        Parameter& p = params[static_cast<size_t>(i)];
+        if (p.pendingEvents == 0)
+            continue;
+        taken.push_back({i, p.pendingEvents});
+        p.pendingEvents = 0;
+    }
+    return taken;
 }
 
 } // namespace ffglqs

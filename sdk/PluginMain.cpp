@@ -66,6 +66,9 @@ CFFGLPlugin* Prototype()
         if (!info || !info->Factory() || info->Factory()(&created) != FF_SUCCESS)
             return nullptr;
         prototype.reset(created);
+        // The prototype keeps its defaults, so its visibility is the one a
+        // host asks for without an instance.
+        prototype->UpdateVisibility(false);
     }
     return prototype.get();
 }
@@ -173,8 +176,12 @@ FFMixed GlobalCall(FFUInt32 code, FFMixed input, FFInstanceID id)
     }
     case FF_GET_PARAMETER_USAGE:
         return Result(ParamOf(Prototype(), index) ? FF_USAGE_STANDARD : FF_FAIL);
-    case FF_GET_PRAMETER_VISIBILITY:
-        return Result(ParamOf(Answering(id), index) ? FF_TRUE : FF_FAIL);
+    case FF_GET_PRAMETER_VISIBILITY: {
+        const ffglqs::Parameter* p = ParamOf(Answering(id), index);
+        if (!p)
+            return Result(FF_FAIL);
+        return Result(p->visible ? FF_TRUE : FF_FALSE);
+    }
     case FF_GET_RANGE: {
         auto* request = static_cast<GetRangeStruct*>(input.PointerValue);
         const ffglqs::Parameter* p = request ? ParamOf(Prototype(), request->parameterNumber) : nullptr;
@@ -202,19 +209,26 @@ FFMixed GlobalCall(FFUInt32 code, FFMixed input, FFInstanceID id)
             return Result(FF_FAIL);
         return FloatBits(static_cast<float>(request->ElementNumber));
     }
-    case FF_GET_NUM_ELEMENT_SEPARATORS:
+    case FF_GET_NUM_ELEMENT_SEPARATORS: {
+        const ffglqs::Parameter* p = ParamOf(Prototype(), index);
+        return p ? Result(static_cast<FFUInt32>(p->separatorsBefore.size())) : Result(FF_FAIL);
+    }
+    case FF_GET_SEPARATOR_ELEMENT_INDEX: {
+        auto* request = static_cast<const GetSeparatorElementIndexStruct*>(input.PointerValue);
+        const ffglqs::Parameter* p = request ? ParamOf(Prototype(), request->ParameterNumber) : nullptr;
+        if (!p || request->SeparatorIndex >= p->separatorsBefore.size())
+            return Result(FF_FAIL);
+        return Result(static_cast<FFUInt32>(p->separatorsBefore[request->SeparatorIndex]));
+    }
     case FF_GET_NUM_FILE_PARAMETER_EXTENSIONS:
         return Result(ParamOf(Prototype(), index) ? 0 : FF_FAIL);
-    case FF_GET_SEPARATOR_ELEMENT_INDEX:
-        return Result(FF_FAIL);
     case FF_GET_PLUGIN_SHORT_NAME:
     case FF_GET_FILE_PARAMETER_EXTENSION:
         return Pointer(nullptr); // none: a null string, never the failure bit pattern
     case FF_GET_PARAM_GROUP: {
         auto* request = static_cast<const GetStringStruct*>(input.PointerValue);
-        if (!request || !ParamOf(Prototype(), request->parameterNumber))
-            return Result(FF_FAIL);
-        return WriteString(request, std::string()); // every parameter is ungrouped
+        const ffglqs::Parameter* p = request ? ParamOf(Answering(id), request->parameterNumber) : nullptr;
+        return p ? WriteString(request, p->group) : Result(FF_FAIL);
     }
     case FF_GET_THUMBNAIL: {
         if (auto* request = static_cast<GetThumbnailStruct*>(input.PointerValue)) {
@@ -228,6 +242,29 @@ FFMixed GlobalCall(FFUInt32 code, FFMixed input, FFInstanceID id)
     default:
         return Result(FF_FAIL);
     }
+}
+
+// The count phase (no buffer) reports how many parameters have events;
+// the fetch phase hands out as many as the buffer holds and clears them.
+// Display names are set once and never announced: only visibility raises
+// events.
+FFMixed TakeEvents(CFFGLPlugin& instance, GetParamEventsStruct* request)
+{
+    if (!request)
+        return Result(FF_FAIL);
+    ffglqs::ParameterRegistry& params = instance.Parameters();
+    if (!request->events) {
+        request->numEvents = static_cast<FFUInt32>(params.PendingEventCount());
+        return Result(FF_SUCCESS);
+    }
+    const int capacity = static_cast<int>(std::min<FFUInt32>(request->numEvents, static_cast<FFUInt32>(params.Count())));
+    const std::vector<ffglqs::ParameterEvent> events = params.TakeEvents(capacity);
+    for (size_t i = 0; i < events.size(); ++i) {
+        request->events[i].ParameterNumber = static_cast<FFUInt32>(events[i].index);
+        request->events[i].eventFlags = events[i].flags;
+    }
+    request->numEvents = static_cast<FFUInt32>(events.size());
+    return Result(FF_SUCCESS);
 }
 
 FFMixed InstanceCall(CFFGLPlugin& instance, FFUInt32 code, FFMixed input)
@@ -245,7 +282,13 @@ FFMixed InstanceCall(CFFGLPlugin& instance, FFUInt32 code, FFMixed input)
         if (!request)
             return Result(FF_FAIL);
         const float value = ToFloat(request->NewParameterValue.UIntValue);
-        const bool ok = instance.Parameters().SetValue(static_cast<int>(request->ParameterNumber), value);
+        const int changed = static_cast<int>(request->ParameterNumber);
+        const bool ok = instance.Parameters().SetValue(changed, value);
+        // Visibility follows the option parameters alone, so a range value
+        // (most of the host's calls, many per frame) costs no update.
+        const ffglqs::Parameter* p = instance.Parameters().At(changed);
+        if (ok && p->kind == ffglqs::ParamKind::Option)
+            instance.UpdateVisibility(true);
         return Result(ok ? FF_SUCCESS : FF_FAIL);
     }
     case FF_GET_PARAMETER: {
@@ -290,15 +333,8 @@ FFMixed InstanceCall(CFFGLPlugin& instance, FFUInt32 code, FFMixed input)
     case FF_SET_HOSTINFO:
     case FF_SET_SAMPLERATE:
         return Result(FF_SUCCESS); // nothing in the effect depends on either
-    case FF_GET_PARAMETER_EVENTS: {
-        // Display names are set once and never announced, so no parameter
-        // ever has a pending event.
-        auto* request = static_cast<GetParamEventsStruct*>(input.PointerValue);
-        if (!request)
-            return Result(FF_FAIL);
-        request->numEvents = 0;
-        return Result(FF_SUCCESS);
-    }
+    case FF_GET_PARAMETER_EVENTS:
+        return TakeEvents(instance, static_cast<GetParamEventsStruct*>(input.PointerValue));
     default:
         return Result(FF_FAIL); // includes enabling top-left orientation, which we do not support
     }
@@ -335,6 +371,7 @@ bool IsInstanceCode(FFUInt32 code)
 FFResult SetUpInstance(CFFGLPlugin& instance, const FFGLViewportStruct& viewport)
 {
     instance.Parameters().ResetToDefaults();
+    instance.UpdateVisibility(false); // the defaults' state, which a host reads with code 45
     if (glLoad == GLLoad::NotTried) {
         std::string missing;
         glLoad = vyxgl::LoadGLFunctions(missing) ? GLLoad::Loaded : GLLoad::Failed;

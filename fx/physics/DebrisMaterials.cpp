@@ -34,4 +34,17 @@ int DebrisMaterialRow(float materialOption, int defaultMaterial)
     return static_cast<int>(std::min(rounded - 2.0, static_cast<double>(kDebrisMaterialCount - 1)));
 }
 
+bool MaterialCollides(const DebrisMaterial& material)
+{
+    return material.mCollide > 0.0f;
+}
+
+// A row with mG from 0 to 0.5 gives its pieces a gravity of 0.02 to 0.14,
+// one of 0.5 or more 0.8 to 1.2 times mG: either way some of them pass the
+// floor's test (above 0.05). A negative mG gives every piece a negative one.
+bool MaterialFalls(const DebrisMaterial& material)
+{
+    return material.mG >= 0.0f;
+}
+
 } // namespace vyx

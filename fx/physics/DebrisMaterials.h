@@ -49,4 +49,11 @@ extern const std::array<const char*, kDebrisMaterialCount> kDebrisMaterialNames;
 // when it switches debris off ("None"). "Auto" gives `defaultMaterial`.
 int DebrisMaterialRow(float materialOption, int defaultMaterial);
 
+// What the simulation does with a row, by the tests it makes: pieces meet
+// the body, the floor and the frame's sides only when the row collides at
+// all (mCollide above 0), and land on the floor only when some of them
+// fall (a gravity of 0 or more; below 0 every piece rises).
+bool MaterialCollides(const DebrisMaterial& material);
+bool MaterialFalls(const DebrisMaterial& material);
+
 } // namespace vyx

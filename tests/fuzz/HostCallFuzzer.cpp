@@ -433,8 +433,23 @@ void BuildInput(ByteReader& in, InputKind kind, Argument& arg)
             s->events = arg.Make<ParamEventStruct>(capacity);
         arg.value = PointerTo(s);
         arg.after = [s, capacity](FFMixed result) {
-            if (Low(result) == FF_SUCCESS && s->events && s->numEvents > capacity)
+            if (Low(result) != FF_SUCCESS || !s->events)
+                return;
+            if (s->numEvents > capacity) {
                 Violation("code 46: more events reported than the host's buffer holds");
+                return;
+            }
+            // One record per parameter of the list, with the flags the
+            // plugin raises (visibility only).
+            for (FFUInt32 i = 0; i < s->numEvents; ++i) {
+                if (s->events[i].ParameterNumber >= parameterCount)
+                    Violation("code 46: an event for a parameter that does not exist");
+                if (s->events[i].eventFlags != 0x01)
+                    Violation("code 46: an event without the visibility flag, or with others");
+                for (FFUInt32 k = 0; k < i; ++k)
+                    if (s->events[k].ParameterNumber == s->events[i].ParameterNumber)
+                        Violation("code 46: one parameter reported twice in one fetch");
+            }
         };
         return;
     }

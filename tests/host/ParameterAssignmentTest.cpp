@@ -12,13 +12,13 @@ namespace {
 std::vector<ParameterDescription> SampleParameters()
 {
     std::vector<ParameterDescription> list(5);
-    list[0] = {0, "Arc_Speed", "Arc Speed", FF_TYPE_STANDARD, 0, 5, 1.5f, "", {}};
+    list[0] = {0, "Arc_Speed", "Arc Speed", FF_TYPE_STANDARD, 0, 5, 1.5f, "", {}, {}, "Look", true};
     list[1] = {1, "Render_Scale", "Render Scale", FF_TYPE_OPTION, 0, 1, 1, "",
-        {{"25%", 0.25f}, {"50%", 0.5f}, {"100%", 1.0f}}};
+        {{"25%", 0.25f}, {"50%", 0.5f}, {"100%", 1.0f}}, {2}, "Render", true};
     // Labels that look like numbers: the label wins over the index.
-    list[2] = {2, "Layers", "", FF_TYPE_OPTION, 0, 1, 2, "", {{"2", 2.0f}, {"4", 4.0f}, {"8", 8.0f}}};
-    list[3] = {3, "Debris", "", FF_TYPE_BOOLEAN, 0, 1, 0, "", {}};
-    list[4] = {4, "Folder", "", FF_TYPE_TEXT, 0, 1, 0, "here", {}};
+    list[2] = {2, "Layers", "", FF_TYPE_OPTION, 0, 1, 2, "", {{"2", 2.0f}, {"4", 4.0f}, {"8", 8.0f}}, {}, "", true};
+    list[3] = {3, "Debris", "", FF_TYPE_BOOLEAN, 0, 1, 0, "", {}, {}, "", false};
+    list[4] = {4, "Folder", "", FF_TYPE_TEXT, 0, 1, 0, "here", {}, {}, "", true};
     return list;
 }
 
@@ -92,7 +92,7 @@ TEST(ParameterAssignment, RefusesWithTheParameterNamed)
 TEST(ParameterAssignment, ARampRunsFromItsStartOnTheFirstFrameToItsEndOnTheLast)
 {
     auto parameters = SampleParameters();
-    parameters.push_back({5, "Steps", "", FF_TYPE_INTEGER, 0, 10, 0, "", {}});
+    parameters.push_back({5, "Steps", "", FF_TYPE_INTEGER, 0, 10, 0, "", {}, {}, "", true});
     struct Case {
         std::string name, value;
         int frames;
@@ -123,7 +123,7 @@ TEST(ParameterAssignment, ARampRunsFromItsStartOnTheFirstFrameToItsEndOnTheLast)
     EXPECT_EQ(a.ValueAt(996, 997), 4.9f);
 }
 
-TEST(ParameterAssignment, ListShowsNamesTypesRangesDefaultsAndOptions)
+TEST(ParameterAssignment, ListShowsNamesTypesRangesDefaultsOptionsGroupsAndHiddenOnes)
 {
     PluginDescription plugin;
     plugin.name = "Vyx Orvane";
@@ -133,8 +133,11 @@ TEST(ParameterAssignment, ListShowsNamesTypesRangesDefaultsAndOptions)
     plugin.versionMajor = 1;
     const std::string text = FormatParameterList(plugin, SampleParameters());
     for (const char* expected : {"Vyx Orvane (Z9R2), FFGL 2.1 effect, version 1.0", "5 parameters",
-             "Arc_Speed  \"Arc Speed\"  standard  range 0 to 5  default 1.5",
-             "Render_Scale  \"Render Scale\"  option  default 1 (100%)", "1: 50% (value 0.5)",
-             "Folder  text  default \"here\""})
+             "Arc_Speed  \"Arc Speed\"  standard  range 0 to 5  default 1.5  group \"Look\"\n",
+             "Render_Scale  \"Render Scale\"  option  default 1 (100%)  group \"Render\"\n",
+             "1: 50% (value 0.5)\n       --\n       2: 100% (value 1)",
+             "Debris  boolean  default 0  starts hidden\n", "Folder  text  default \"here\"\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    // An ungrouped parameter names no group, a shown one no state.
+    EXPECT_NE(text.find("Layers  option  default 2 (2)\n"), std::string::npos) << text;
 }

@@ -94,13 +94,14 @@ TEST(RenderCommand, VersionPrintsTheProjectsVersion)
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
-TEST(RenderCommand, ListParamsShowsNamesDisplayNamesAndOptions)
+TEST(RenderCommand, ListParamsShowsNamesDisplayNamesOptionsGroupsAndHiddenOnes)
 {
     const RunResult r = RunRender({"--list-params"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected : {"Fake Fill (FAKE), FFGL 2.1 effect, version 1.2", "8 parameters",
-             "  5  Leak  \"State Leak\"  option  default 0 (None)", "       1: Pass Through (value 10)",
-             "Gain  standard  range 0 to 4  default 1", "Note  text  default \"hello\""})
+             "  5  Leak  \"State Leak\"  option  default 0 (None)\n", "       1: Pass Through (value 10)\n       --\n       2: Fail",
+             "Fill_Red  \"Fill Red\"  standard  range 0 to 1  default 0.25  group \"Fill\"\n",
+             "Gain  standard  range 0 to 4  default 1  starts hidden\n", "Note  text  default \"hello\"\n"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
 }
 

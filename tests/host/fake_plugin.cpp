@@ -327,6 +327,26 @@ FFMixed ElementValue(const GetParameterElementValueStruct* query)
     return FloatBits(step * static_cast<float>(query->ElementNumber));
 }
 
+// The fill colour is one group, the rest ungrouped; Gain starts hidden and
+// a separator sets "Fail" apart in the Mode list, as a 2.2-era plugin shows.
+FFMixed Group(const GetStringStruct* query)
+{
+    if (query == nullptr || !ValidIndex(query->parameterNumber) || query->stringBuffer.address == nullptr ||
+        query->stringBuffer.maxToWrite == 0)
+        return UInt(FF_FAIL);
+    const char* group = query->parameterNumber <= 2 ? "Fill" : "";
+    const std::size_t length = std::min<std::size_t>(std::strlen(group), query->stringBuffer.maxToWrite);
+    std::memcpy(query->stringBuffer.address, group, length);
+    return UInt(FF_SUCCESS);
+}
+
+FFMixed SeparatorElement(const GetSeparatorElementIndexStruct* query)
+{
+    if (query == nullptr || query->ParameterNumber != kMode || query->SeparatorIndex != 0)
+        return UInt(FF_FAIL);
+    return UInt(2);
+}
+
 FFMixed Range(GetRangeStruct* query)
 {
     if (query == nullptr || !ValidIndex(query->parameterNumber))
@@ -366,6 +386,11 @@ FFMixed GlobalCall(FFUInt32 code, FFMixed input)
         return index == kNote ? Pointer(kDefaultNote) : FloatBits(kParameters[index].defaultValue);
     case FF_GET_RANGE: return Range(static_cast<GetRangeStruct*>(input.PointerValue));
     case FF_GET_NUM_PARAMETER_ELEMENTS: return UInt(ElementCount(index));
+    case FF_GET_PARAM_GROUP: return Group(static_cast<const GetStringStruct*>(input.PointerValue));
+    case FF_GET_PRAMETER_VISIBILITY: return ValidIndex(index) ? UInt(index == 3 ? 0 : 1) : UInt(FF_FAIL);
+    case FF_GET_NUM_ELEMENT_SEPARATORS: return ValidIndex(index) ? UInt(index == kMode ? 1 : 0) : UInt(FF_FAIL);
+    case FF_GET_SEPARATOR_ELEMENT_INDEX:
+        return SeparatorElement(static_cast<const GetSeparatorElementIndexStruct*>(input.PointerValue));
     case FF_GET_PARAMETER_ELEMENT_NAME: return ElementName(static_cast<GetParameterElementNameStruct*>(input.PointerValue));
     case FF_GET_PARAMETER_ELEMENT_VALUE: return ElementValue(static_cast<GetParameterElementValueStruct*>(input.PointerValue));
     case FF_GET_PLUGIN_CAPS:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -104,32 +105,34 @@ struct ParamRow {
     float maximum;
     float defaultValue;
     std::vector<std::string> labels;
+    const char* group;
+    bool startsHidden;
 };
 
 const std::vector<ParamRow> kParams = {
-    {"Chrome", "Chrome", FF_TYPE_STANDARD, 0, 1, 0.9f, {}},
-    {"Arcs", "Arcs", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-    {"Arc_Speed", "Arc Speed", FF_TYPE_STANDARD, 0, 5, 1.5f, {}},
-    {"Glow", "Glow", FF_TYPE_STANDARD, 0, 1, 0.7f, {}},
-    {"Hue", "Hue", FF_TYPE_STANDARD, 0, 1, 0.6f, {}},
-    {"Volume_3D", "Volume 3D", FF_TYPE_STANDARD, 0, 1, 0.0f, {}},
-    {"Mix", "Mix", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-    {"Motion_Mode", "Motion Mode", FF_TYPE_OPTION, 0, 1, 0.0f, {"No Motion", "Motion"}},
-    {"Motion", "Motion", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-    {"Motion_Sens", "Motion Sens", FF_TYPE_STANDARD, 0, 1, 0.6f, {}},
-    {"Motion_Decay", "Motion Decay", FF_TYPE_STANDARD, 0, 0.99f, 0.92f, {}},
-    {"Debris", "Debris", FF_TYPE_STANDARD, 0, 1, 0.35f, {}},
-    {"Collide", "Collide", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
-    {"Ground", "Ground", FF_TYPE_STANDARD, 0, 1, 1.0f, {}},
+    {"Chrome", "Chrome", FF_TYPE_STANDARD, 0, 1, 0.9f, {}, "Look", false},
+    {"Arcs", "Arcs", FF_TYPE_STANDARD, 0, 1, 1.0f, {}, "Look", false},
+    {"Arc_Speed", "Arc Speed", FF_TYPE_STANDARD, 0, 5, 1.5f, {}, "Look", false},
+    {"Glow", "Glow", FF_TYPE_STANDARD, 0, 1, 0.7f, {}, "Look", false},
+    {"Hue", "Hue", FF_TYPE_STANDARD, 0, 1, 0.6f, {}, "Look", false},
+    {"Volume_3D", "Volume 3D", FF_TYPE_STANDARD, 0, 1, 0.0f, {}, "Look", false},
+    {"Mix", "Mix", FF_TYPE_STANDARD, 0, 1, 1.0f, {}, "Look", false},
+    {"Motion_Mode", "Motion Mode", FF_TYPE_OPTION, 0, 1, 0.0f, {"No Motion", "Motion"}, "Motion", false},
+    {"Motion", "Motion", FF_TYPE_STANDARD, 0, 1, 1.0f, {}, "Motion", true},
+    {"Motion_Sens", "Motion Sens", FF_TYPE_STANDARD, 0, 1, 0.6f, {}, "Motion", true},
+    {"Motion_Decay", "Motion Decay", FF_TYPE_STANDARD, 0, 0.99f, 0.92f, {}, "Motion", true},
+    {"Debris", "Debris", FF_TYPE_STANDARD, 0, 1, 0.35f, {}, "Debris", true},
+    {"Collide", "Collide", FF_TYPE_STANDARD, 0, 1, 1.0f, {}, "Debris", true},
+    {"Ground", "Ground", FF_TYPE_STANDARD, 0, 1, 1.0f, {}, "Debris", true},
     {"Material", "Material", FF_TYPE_OPTION, 0, 11, 0.0f,
      {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light",
-      "Sparks", "Sand Dust", "Digital"}},
-    {"Edge_Smooth", "Edge Smooth", FF_TYPE_STANDARD, 0, 1, 0.8f, {}},
-    {"Inertia", "Inertia", FF_TYPE_STANDARD, 0, 2, 1.0f, {}},
-    {"Scope", "Scope", FF_TYPE_OPTION, 0, 1, 1.0f, {"Full Frame", "Person"}},
-    {"Mask_Source", "Mask Source", FF_TYPE_OPTION, 0, 1, 0.0f, {"Alpha (Dovrin)", "Luma Key"}},
-    {"Luma_Key", "Luma Key", FF_TYPE_STANDARD, 0, 1, 0.12f, {}},
-    {"Render_Scale", "Render Scale", FF_TYPE_OPTION, 0, 3, 0.0f, {"Auto", "Full", "75%", "50%"}},
+      "Sparks", "Sand Dust", "Digital"}, "Debris", false},
+    {"Edge_Smooth", "Edge Smooth", FF_TYPE_STANDARD, 0, 1, 0.8f, {}, "Subject", false},
+    {"Inertia", "Inertia", FF_TYPE_STANDARD, 0, 2, 1.0f, {}, "Subject", false},
+    {"Scope", "Scope", FF_TYPE_OPTION, 0, 1, 1.0f, {"Full Frame", "Person"}, "Subject", false},
+    {"Mask_Source", "Mask Source", FF_TYPE_OPTION, 0, 1, 0.0f, {"Alpha (Dovrin)", "Luma Key"}, "Subject", false},
+    {"Luma_Key", "Luma Key", FF_TYPE_STANDARD, 0, 1, 0.12f, {}, "Subject", true},
+    {"Render_Scale", "Render Scale", FF_TYPE_OPTION, 0, 3, 0.0f, {"Auto", "Full", "75%", "50%"}, "Render", false},
 };
 
 TEST_F(PluginHostTest, TheTwentyOneParametersInOrder)
@@ -156,9 +159,65 @@ TEST_F(PluginHostTest, TheTwentyOneParametersInOrder)
         }
         // A new instance starts at the defaults.
         EXPECT_EQ(driver.GetParameter(static_cast<FFUInt32>(i)), want.defaultValue);
+        // The panel: a group for every parameter, asked globally when the
+        // host lists the plugin and of the instance alike, and the state it
+        // starts in, which is the instance's too.
+        EXPECT_EQ(got.group, want.group);
+        EXPECT_EQ(driver.GetParameterGroup(static_cast<FFUInt32>(i)), std::optional<std::string>(want.group));
+        EXPECT_EQ(got.visibleByDefault, !want.startsHidden);
+        EXPECT_EQ(driver.GetParameterVisibility(static_cast<FFUInt32>(i)), std::optional<bool>(!want.startsHidden));
+        const std::vector<FFUInt32> separators =
+            want.name == std::string("Material") ? std::vector<FFUInt32>{1, 2} : std::vector<FFUInt32>{};
+        EXPECT_EQ(got.separatorsBefore, separators);
     }
     EXPECT_EQ(driver.GetParameterName(21), std::nullopt);
     EXPECT_EQ(driver.GetParameterType(21), std::nullopt);
+}
+
+// Each group is one run of parameters: a host that draws a heading per run
+// shows every group once.
+TEST_F(PluginHostTest, EveryGroupIsOneRunOfTheList)
+{
+    std::vector<std::string> runs;
+    for (const ParameterDescription& p : driver.Parameters()) {
+        EXPECT_FALSE(p.group.empty()) << p.name;
+        if (runs.empty() || runs.back() != p.group) {
+            EXPECT_EQ(std::find(runs.begin(), runs.end(), p.group), runs.end()) << p.group << " again at " << p.name;
+            runs.push_back(p.group);
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"Look", "Motion", "Debris", "Subject", "Render"}));
+}
+
+// Past the list, or past an option's separators, every panel query fails,
+// with an instance and without; a bad request is no crash.
+TEST_F(PluginHostTest, PanelQueriesRefuseWhatDoesNotExist)
+{
+    for (const bool instantiated : {false, true}) {
+        SCOPED_TRACE(instantiated ? "with an instance" : "without one");
+        if (instantiated)
+            InstantiateOrFail();
+        for (FFUInt32 index : {21u, 99u, 0xFFFFFFFFu}) {
+            EXPECT_EQ(driver.GetParameterVisibility(index), std::nullopt) << index;
+            EXPECT_EQ(driver.GetParameterGroup(index), std::nullopt) << index;
+            EXPECT_EQ(driver.GetSeparatorCount(index), std::nullopt) << index;
+        }
+        EXPECT_EQ(driver.GetSeparatorCount(20), std::optional<FFUInt32>(0u)) << "Render_Scale has none";
+        EXPECT_EQ(driver.GetSeparatorCount(0), std::optional<FFUInt32>(0u)) << "nor has a range parameter";
+        EXPECT_EQ(driver.GetSeparatorElement(14, 2), std::nullopt);
+        EXPECT_EQ(driver.GetSeparatorElement(20, 0), std::nullopt);
+        EXPECT_EQ(driver.Call(FF_GET_SEPARATOR_ELEMENT_INDEX, MixedPointer(nullptr), driver.Instance()).UIntValue, FF_FAIL);
+        EXPECT_EQ(driver.Call(FF_GET_PARAM_GROUP, MixedPointer(nullptr), driver.Instance()).UIntValue, FF_FAIL);
+        char buffer[4] = {'x', 'x', 'x', 'x'};
+        GetStringStruct cut{};
+        cut.parameterNumber = 0;
+        cut.stringBuffer.address = buffer;
+        cut.stringBuffer.maxToWrite = 0;
+        EXPECT_EQ(driver.Call(FF_GET_PARAM_GROUP, MixedPointer(&cut), driver.Instance()).UIntValue, FF_FAIL);
+        cut.stringBuffer.maxToWrite = 2; // "Look" cut to what the buffer takes, no terminator
+        EXPECT_EQ(driver.Call(FF_GET_PARAM_GROUP, MixedPointer(&cut), driver.Instance()).UIntValue, FF_SUCCESS);
+        EXPECT_EQ(std::string(buffer, 4), "Loxx");
+    }
 }
 
 TEST_F(PluginHostTest, StoresHostValuesByTheRulesOfTheirKind)

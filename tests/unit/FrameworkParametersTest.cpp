@@ -87,6 +87,48 @@ TEST(FrameworkParametersTest, Make3DInsertsStudio3DBeforeDebris)
     EXPECT_EQ(deep.Parameters().At(11)->displayName, "Studio 3D");
 }
 
+struct GroupCase {
+    std::vector<std::string> own;
+    bool make3D;
+    std::vector<std::string> runs;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.own.size() << " own parameters" << (c.make3D ? ", 3D" : "");
+}
+
+class GroupTest : public testing::TestWithParam<GroupCase> {};
+
+// Each group is one run of the list, the effect's own parameters its look
+// whatever their names; they are always shown, even one named like the
+// framework's motion settings, and Material alone has separators.
+TEST_P(GroupTest, GroupsAreRunsAndTheEffectsOwnAreItsLook)
+{
+    TestEffect effect(GetParam().own, GetParam().make3D, 7, 0);
+    effect.UpdateVisibility(false);
+    const ffglqs::ParameterRegistry& params = effect.Parameters();
+    std::vector<std::string> runs;
+    for (int i = 0; i < params.Count(); ++i) {
+        const ffglqs::Parameter& p = *params.At(i);
+        if (runs.empty() || runs.back() != p.group)
+            runs.push_back(p.group);
+        if (i < static_cast<int>(GetParam().own.size())) {
+            EXPECT_EQ(p.group, "Look") << p.name;
+            EXPECT_TRUE(p.visible) << p.name;
+        }
+        const std::vector<int> separators = p.name == "Material" ? std::vector<int>{1, 2} : std::vector<int>{};
+        EXPECT_EQ(p.separatorsBefore, separators) << p.name;
+    }
+    EXPECT_EQ(runs, GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, GroupTest,
+    testing::Values(GroupCase{kSeven, false, {"Look", "Motion", "Debris", "Subject", "Render"}},
+                    GroupCase{kSeven, true, {"Look", "Motion", "Studio 3D", "Debris", "Subject", "Render"}},
+                    GroupCase{{"X", "Motion_Sens", "Motion_Decay"}, false, {"Look", "Debris", "Subject", "Render"}}));
+
 struct PresetCase {
     int preset;
     float scope;

@@ -77,3 +77,52 @@ TEST(ParameterRegistryTest, AnInvalidOptionDefaultFallsBackToTheFirstLabel)
 }
 
 } // namespace
+
+namespace {
+
+ParameterRegistry FourParameters()
+{
+    ParameterRegistry registry;
+    registry.AddRange("A", 0.0f, 1.0f, 0.5f);
+    registry.AddRange("B", 0.0f, 1.0f, 0.5f);
+    registry.AddOption("C", {"x", "y"}, 0);
+    registry.AddRange("D", 0.0f, 1.0f, 0.5f);
+    return registry;
+}
+
+} // namespace
+
+// A change of visibility is announced when asked to, once however often it
+// is raised before the host polls, and handed out once, in index order, no
+// more than the host's buffer holds; what it could not hold waits.
+TEST(ParameterRegistryTest, VisibilityEventsAreRaisedOnceAndTakenOnce)
+{
+    ParameterRegistry registry = FourParameters();
+    registry.SetVisible(1, false, false); // the state an instance starts in
+    EXPECT_FALSE(registry.At(1)->visible);
+    EXPECT_EQ(registry.PendingEventCount(), 0);
+
+    registry.SetVisible(3, false, true);
+    registry.SetVisible(1, true, true);
+    registry.SetVisible(0, true, true); // no change: nothing to announce
+    registry.SetVisible(3, true, true); // back again before the poll: still one event
+    EXPECT_EQ(registry.PendingEventCount(), 2);
+    registry.SetVisible(99, false, true); // no such parameter: ignored
+
+    const std::vector<ffglqs::ParameterEvent> first = registry.TakeEvents(1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].index, 1);
+    EXPECT_EQ(first[0].flags, ffglqs::kVisibilityEvent);
+    EXPECT_EQ(registry.PendingEventCount(), 1);
+    const std::vector<ffglqs::ParameterEvent> rest = registry.TakeEvents(8);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].index, 3);
+    EXPECT_TRUE(registry.TakeEvents(8).empty());
+    EXPECT_TRUE(registry.At(3)->visible);
+
+    // A new instance starts with nothing pending.
+    registry.SetVisible(2, false, true);
+    registry.ResetToDefaults();
+    EXPECT_EQ(registry.PendingEventCount(), 0);
+    EXPECT_TRUE(registry.TakeEvents(0).empty());
+}
