@@ -12,7 +12,8 @@
 // Or: vyx_bench_sections memory WIDTHxHEIGHT
 //   the GPU memory of one instance's render targets by family, at that
 //   output size: the defaults, Motion mode, Auto debris, after switching
-//   debris and Motion mode off, and each material at Debris 1.
+//   debris and Motion mode off (and what the call that switches them on
+//   again costs), and each material at Debris 1.
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/physics/DebrisMaterials.h"
@@ -300,17 +301,20 @@ public:
         for (const auto& [name, value] : settings)
             params.SetValue(params.IndexOf(name), value);
     }
-    void Frames(int count)
+    // The calls' times in milliseconds, GPU drained before and after each.
+    std::vector<double> Frames(int count)
     {
         FFGLTextureStruct* records[1] = {&record};
         const ProcessOpenGLStruct frame{1, records, out.framebuffer};
         glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
         glViewport(0, 0, width, height);
+        std::vector<double> times;
         for (int i = 0; i < count; ++i, ++shown) {
             subject.Show(shown);
             effect.SetTime(shown / 30.0);
-            effect.ProcessOpenGL(frame);
+            times.push_back(Milliseconds([&] { effect.ProcessOpenGL(frame); }));
         }
+        return times;
     }
     FXBase::TargetBytes Memory() const { return effect.TargetMemory(); }
 
@@ -354,6 +358,12 @@ void ReportMemory(int width, int height)
         run.Frames(1);
         std::printf("3 s later\n");
         PrintMemory(run.Memory());
+        // Both on again: the first call makes their targets anew.
+        run.Set(both);
+        const double first = run.Frames(1)[0];
+        const double steady = Median(run.Frames(5));
+        std::printf("Both on again: the first call %.1f ms, steady calls %.1f ms (%.2fx)\n", first, steady,
+                    steady > 0 ? first / steady : 0.0);
     }
     for (int row = 0; row < vyx::kDebrisMaterialCount; ++row) {
         MemoryRun run(width, height);
