@@ -11,7 +11,9 @@
 //   so the pieces fill the scene as on stage.
 // Or: vyx_bench_sections memory WIDTHxHEIGHT
 //   the GPU memory of one instance's render targets by family, at that
-//   output size, without debris and with each material at Debris 1.
+//   output size: the defaults, Motion mode, Auto debris, after switching
+//   debris and Motion mode off (and what the call that switches them on
+//   again costs), and each material at Debris 1.
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/physics/DebrisMaterials.h"
@@ -172,8 +174,11 @@ std::vector<BenchCase> Cases()
 void PrintMemory(const FXBase::TargetBytes& bytes)
 {
     auto mb = [](long long b) { return static_cast<double>(b) / (1024.0 * 1024.0); };
-    std::printf("  targets  fields %.1f MB, stabilisation %.1f MB, main %.1f MB, debris %.1f MB\n", mb(bytes.fields),
-                mb(bytes.stabilisation), mb(bytes.main), mb(bytes.debris));
+    const long long total = bytes.fields + bytes.stabilisation + bytes.reveal + bytes.main + bytes.debris;
+    std::printf("  targets  fields %.1f MB, stabilisation %.1f MB, reveal %.1f MB, main %.1f MB, debris %.1f MB, "
+                "total %.1f MB\n",
+                mb(bytes.fields), mb(bytes.stabilisation), mb(bytes.reveal), mb(bytes.main), mb(bytes.debris),
+                mb(total));
 }
 
 template <class Effect>
@@ -261,43 +266,113 @@ void Bench(const BenchCase& c, int frames)
 
 } // namespace
 
-// The targets one instance holds at an output size, after a few frames
-// without debris and with each material.
-void ReportMemory(int width, int height)
-{
-    std::printf("%dx%d, render targets of one instance by family\n", width, height);
-    for (int material = 0; material <= vyx::kDebrisMaterialCount + 1; ++material) {
-        Qiro_Orvane effect;
+using Settings = std::vector<std::pair<const char*, float>>;
+
+// One instance at an output size, driven a frame at a time with the
+// effect's clock stepping half a second a frame, so the idle pause after
+// which switched-off families are released passes in six frames.
+class MemoryRun {
+public:
+    MemoryRun(int width, int height)
+        : width(width), height(height), subject(width, height),
+          record{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), static_cast<FFUInt32>(width),
+                 static_cast<FFUInt32>(height), subject.Texture()}
+    {
         const FFGLViewportStruct viewport{0, 0, static_cast<FFUInt32>(width), static_cast<FFUInt32>(height)};
         if (vyx::SetUpInstance(effect, viewport) != FF_SUCCESS) {
             std::fprintf(stderr, "vyx_bench_sections: the effect failed to set up\n");
             std::exit(1);
         }
-        ffglqs::ParameterRegistry& params = effect.Parameters();
-        params.SetValue(params.IndexOf("Material"), static_cast<float>(material));
-        params.SetValue(params.IndexOf("Debris"), 1.0f);
-        const Output out = CreateOutput(width, height);
-        MovingSubject subject(width, height);
-        FFGLTextureStruct record{static_cast<FFUInt32>(width), static_cast<FFUInt32>(height),
-                                 static_cast<FFUInt32>(width), static_cast<FFUInt32>(height), subject.Texture()};
-        FFGLTextureStruct* records[1] = {&record};
-        const ProcessOpenGLStruct frame{1, records, out.framebuffer};
-        glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
-        glViewport(0, 0, width, height);
-        for (int i = 0; i < 3; ++i) {
-            subject.Show(i);
-            effect.SetTime(i / 30.0);
-            effect.ProcessOpenGL(frame);
-        }
-        const char* name = material == 0 ? "None" : material == 1 ? "Auto"
-                                                                    : vyx::kDebrisMaterialNames[static_cast<size_t>(material - 2)];
-        std::printf("Material %s\n", name);
-        PrintMemory(effect.TargetMemory());
+        out = CreateOutput(width, height);
+    }
+    ~MemoryRun()
+    {
         effect.DeInitGL();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &out.framebuffer);
         glDeleteTextures(1, &out.texture);
     }
+    MemoryRun(const MemoryRun&) = delete;
+    MemoryRun& operator=(const MemoryRun&) = delete;
+
+    void Set(const Settings& settings)
+    {
+        ffglqs::ParameterRegistry& params = effect.Parameters();
+        for (const auto& [name, value] : settings)
+            params.SetValue(params.IndexOf(name), value);
+    }
+    // The calls' times in milliseconds, GPU drained before and after each.
+    std::vector<double> Frames(int count)
+    {
+        FFGLTextureStruct* records[1] = {&record};
+        const ProcessOpenGLStruct frame{1, records, out.framebuffer};
+        glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
+        glViewport(0, 0, width, height);
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i, ++shown) {
+            subject.Show(shown);
+            effect.SetTime(shown / 30.0);
+            times.push_back(Milliseconds([&] { effect.ProcessOpenGL(frame); }));
+        }
+        return times;
+    }
+    FXBase::TargetBytes Memory() const { return effect.TargetMemory(); }
+
+private:
+    int width, height;
+    Qiro_Orvane effect;
+    MovingSubject subject;
+    FFGLTextureStruct record;
+    Output out;
+    int shown = 0;
+};
+
+// The targets one instance holds at an output size: with the defaults,
+// Motion mode and Auto debris, after switching debris and Motion mode off
+// for the idle pause, and after a few frames with each material.
+void ReportMemory(int width, int height)
+{
+    setenv("VYX_CLOCK_STEP", "0.5", 1); // read by each instance when it is made
+    std::printf("%dx%d, render targets of one instance by family\n", width, height);
+    const Settings motion = {{"Motion_Mode", 1.0f}};
+    const Settings debris = {{"Material", 1.0f}, {"Debris", 1.0f}};
+    const Settings both = {{"Motion_Mode", 1.0f}, {"Material", 1.0f}, {"Debris", 1.0f}};
+    const std::pair<const char*, Settings> steady[] = {
+        {"Defaults", {}}, {"Motion mode", motion}, {"Material Auto, Debris 1", debris},
+        {"Motion mode, Material Auto, Debris 1", both}};
+    for (const auto& [name, settings] : steady) {
+        MemoryRun run(width, height);
+        run.Set(settings);
+        run.Frames(3);
+        std::printf("%s\n", name);
+        PrintMemory(run.Memory());
+    }
+    {
+        MemoryRun run(width, height);
+        run.Set(both);
+        run.Frames(3);
+        run.Set({{"Motion_Mode", 0.0f}, {"Debris", 0.0f}});
+        run.Frames(5); // 2.5 s since the last frame that used them
+        std::printf("Debris 0 and Motion mode off, 2.5 s later\n");
+        PrintMemory(run.Memory());
+        run.Frames(1);
+        std::printf("3 s later\n");
+        PrintMemory(run.Memory());
+        // Both on again: the first call makes their targets anew.
+        run.Set(both);
+        const double first = run.Frames(1)[0];
+        const double steady = Median(run.Frames(5));
+        std::printf("Both on again: the first call %.1f ms, steady calls %.1f ms (%.2fx)\n", first, steady,
+                    steady > 0 ? first / steady : 0.0);
+    }
+    for (int row = 0; row < vyx::kDebrisMaterialCount; ++row) {
+        MemoryRun run(width, height);
+        run.Set({{"Material", static_cast<float>(row + 2)}, {"Debris", 1.0f}});
+        run.Frames(3);
+        std::printf("Material %s, Debris 1\n", vyx::kDebrisMaterialNames[static_cast<size_t>(row)]);
+        PrintMemory(run.Memory());
+    }
+    unsetenv("VYX_CLOCK_STEP");
 }
 
 int main(int argc, char** argv)

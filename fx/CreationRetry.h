@@ -55,7 +55,7 @@ private:
 
 // One record per set of targets the frame driver makes on first use.
 struct CreationRetries {
-    CreationRetry field, debris, scaled, inputStable, layers, tiles, history, pre, state;
+    CreationRetry field, debris, scaled, inputStable, reveal, layers, tiles, history, pre, state;
 };
 
 } // namespace vyx

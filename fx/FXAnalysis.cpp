@@ -47,7 +47,7 @@ void FXBase::RunStabSection(FrameState& state)
     if (!EnsureInputStableTargets(size))
         return; // the host's input stays the working input this frame
     StabiliseInput(state);
-    if (reveal)
+    if (reveal && EnsureRevealTargets(size))
         RevealMotion();
 }
 

@@ -74,8 +74,11 @@ void FXBase::ReleasePasses()
     vyx::ReleaseInertiaFieldPrograms(inertiaFieldPrograms);
     vyx::ReleaseTileCullPrograms(tileCullPrograms);
 
-    ffglqs::RenderTarget* singles[] = {&scaledTarget,   &preTarget,       &captureTarget,
-                                       &fieldTarget,    &fieldBlurTarget,
+    ReleaseInputStableTargets();
+    ReleaseRevealTargets();
+    ReleaseScaledTarget();
+    ReleaseDebrisTargets();
+    ffglqs::RenderTarget* singles[] = {&preTarget,           &fieldTarget,    &fieldBlurTarget,
                                        &tileOccupancyTarget, &tileLiveTarget, &inertiaSumsTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
@@ -86,35 +89,22 @@ void FXBase::ReleasePasses()
             framebuffer.Release();
     for (int k = 0; k < 2; ++k) {
         physicsWriteFramebuffers[k].Release();
-        debrisWriteFramebuffers[k].Release();
         stateTargets[k].Release();
         motionTargets[k].Release();
         physicsFieldTargets[k].Release();
         springTargets[k].Release();
-        debrisAtlasTargets[k].Release();
-        inputStableTargets[k].Release();
-        inputStableTileTargets[k].Release();
-        inputStableTilesKnown[k] = false;
         fieldStableTargets[k].Release();
         wideFieldTargets[k].Release();
         inertiaFieldTargets[k].Release();
-        revealTargets[k].Release();
-        for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
-            pair[k].Release();
     }
-
-    vyx::ReleaseDebrisLayers(debrisLayers);
     vyx::ReleasePerfQueries(perf);
 
     // Every size record back to zero, so the next set-up re-creates each
     // target on first use.
-    scaledWidth = scaledHeight = 0;
     fieldWidth = fieldHeight = 0;
-    inputStableWidth = inputStableHeight = 0;
     historyWidth = historyHeight = 0;
     preWidth = preHeight = 0;
     stateWidth = stateHeight = 0;
-    captureWidth = captureHeight = 0;
     historyHead = 0;
     lastCaptureTime = -1.0;
     lastStateTime = -1.0;
@@ -122,4 +112,5 @@ void FXBase::ReleasePasses()
     revealing = false;
     // A new context may have the memory an old one lacked.
     retries = vyx::CreationRetries();
+    idle = vyx::IdleReleases();
 }

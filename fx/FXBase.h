@@ -7,6 +7,7 @@
 
 #include "diagnostics/PerfState.h"
 #include "fx/CreationRetry.h"
+#include "fx/IdleRelease.h"
 #include "fx/TargetSizes.h"
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/TileCullPass.h"
@@ -36,12 +37,13 @@ public:
 
     // The bytes of the render targets that exist now, by family: the
     // analysis fields (mask field, motion, physics), the input's
-    // stabilisation and motion reveal, the main pass's own (scaled target,
+    // stabilisation, the motion reveal, the main pass's own (scaled target,
     // tiles, effect memory) and debris (effect capture, pieces, atlas,
-    // layers). For the benchmarks' reports.
+    // layers). For the benchmarks' reports and the lifetime tests.
     struct TargetBytes {
         long long fields = 0;
         long long stabilisation = 0;
+        long long reveal = 0;
         long long main = 0;
         long long debris = 0;
     };
@@ -132,6 +134,7 @@ protected:
     bool EnsureDebrisTargets(int width, int height);
     bool EnsureScaledTarget(vyx::Size size);
     bool EnsureInputStableTargets(vyx::Size size);
+    bool EnsureRevealTargets(vyx::Size size);
     bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
@@ -174,6 +177,16 @@ private:
     bool CreateFieldTargets(int width, int height);
     bool CreateDebrisTargets(int width, int height);
     bool CreateInputStableTargets(vyx::Size size);
+    bool CreateRevealTargets(vyx::Size size);
+    // The families a feature switches: each released as a whole, its size
+    // record back to 0 so the next use makes it anew.
+    void ReleaseInputStableTargets();
+    void ReleaseRevealTargets();
+    void ReleaseScaledTarget();
+    void ReleaseDebrisTargets();
+    // At the end of a frame: marks the families it used, releases those
+    // that have been idle for the pause.
+    void ReleaseIdleTargets(const FrameState& state);
 
     // Setup results.
     std::int32_t defaultMaterial = 0;
@@ -319,6 +332,8 @@ private:
 
     // Sets that could not be made, so they are not tried on every frame.
     vyx::CreationRetries retries;
+    // When each switchable family last served a frame.
+    vyx::IdleReleases idle;
 
     // White-box tests read the pipeline's targets and counters.
     friend struct FXBaseInspector;

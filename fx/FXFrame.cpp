@@ -300,6 +300,7 @@ void FXBase::DrawToHost(const ffglqs::RenderTarget& source) const
 
 void FXBase::EndFrame(const FrameState& state)
 {
+    ReleaseIdleTargets(state);
     glActiveTexture(GL_TEXTURE0);
     vyx::ReportPassTimes();
     vyx::EndPerfFrame(perf, state.viewport[2], state.viewport[3], state.renderScale);

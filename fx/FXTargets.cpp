@@ -1,5 +1,7 @@
 // FXBase render targets: created on the GL thread when a frame first needs
-// them, re-created only when their size changes, released with the context.
+// them, re-created only when their size changes, released with the context
+// or, for a family that serves one switchable feature, once the feature has
+// been off for the idle pause.
 
 #include "fx/FXBase.h"
 
@@ -190,10 +192,8 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
 
 bool FXBase::EnsureInputStableTargets(vyx::Size size)
 {
-    bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() &&
-                    inputStableTileTargets[0].Exists() && inputStableTileTargets[1].Exists();
-    if (motionRevealEnabled)
-        complete = complete && revealTargets[0].Exists() && revealTargets[1].Exists();
+    const bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() &&
+                          inputStableTileTargets[0].Exists() && inputStableTileTargets[1].Exists();
     if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
         return true;
     return retries.inputStable.Try({size.width, size.height}, ClockSeconds(),
@@ -202,9 +202,9 @@ bool FXBase::EnsureInputStableTargets(vyx::Size size)
 
 bool FXBase::CreateInputStableTargets(vyx::Size size)
 {
-    // The record stays 0 until the whole set exists. The pairs are cleared although the warm-up covers
-    // their first content: the stabiliser reads the old colour of fading
-    // pixels and the reveal its old trail, which must not be garbage.
+    // The record stays 0 until the whole set exists. The pair is cleared
+    // although the warm-up covers its first content: the stabiliser reads
+    // the old colour of fading pixels, which must not be garbage.
     inputStableWidth = inputStableHeight = 0;
     ViewportKeeper keepViewport;
     const vyx::TileGrid tiles = vyx::TileGridFor(size);
@@ -215,23 +215,106 @@ bool FXBase::CreateInputStableTargets(vyx::Size size)
             return false;
         ClearToZero(inputStableTargets[k]);
     }
+    inputStableWidth = size.width;
+    inputStableHeight = size.height;
+    inputStableWarmup = 2;
+    revealWarmup = 2; // the reveal compares this pair's frames
+    return true;
+}
+
+// The reveal's pair has the stabilised input's size and exists only while
+// Motion mode shows it.
+bool FXBase::EnsureRevealTargets(vyx::Size size)
+{
+    if (revealTargets[0].Exists() && revealTargets[1].Exists() && revealTargets[0].Width() == size.width &&
+        revealTargets[0].Height() == size.height)
+        return true;
+    return retries.reveal.Try({size.width, size.height}, ClockSeconds(), [&] { return CreateRevealTargets(size); });
+}
+
+bool FXBase::CreateRevealTargets(vyx::Size size)
+{
     // The reveal's trail fades by a few thousandths a frame at high frame
     // rates: in eight bits that rounds back to where it was and the trail
     // stays for ever, and a half float store that truncates fades it faster
     // the more frames there are. It is kept in one full float channel (the
-    // same four bytes); only the trail is read from it.
-    if (motionRevealEnabled) {
-        for (ffglqs::RenderTarget& target : revealTargets) {
-            if (!Recreate(target, size.width, size.height, GL_R32F))
-                return false;
-            ClearToZero(target);
+    // same four bytes); only the trail is read from it. Cleared, as the
+    // reveal reads its old trail even while warming up.
+    ViewportKeeper keepViewport;
+    for (ffglqs::RenderTarget& target : revealTargets) {
+        if (!Recreate(target, size.width, size.height, GL_R32F)) {
+            ReleaseRevealTargets();
+            return false;
         }
+        ClearToZero(target);
     }
-    inputStableWidth = size.width;
-    inputStableHeight = size.height;
-    inputStableWarmup = 2;
     revealWarmup = 2;
     return true;
+}
+
+void FXBase::ReleaseInputStableTargets()
+{
+    for (int k = 0; k < 2; ++k) {
+        inputStableTargets[k].Release();
+        inputStableTileTargets[k].Release();
+        inputStableTilesKnown[k] = false;
+    }
+    inputStableWidth = inputStableHeight = 0;
+}
+
+void FXBase::ReleaseRevealTargets()
+{
+    for (ffglqs::RenderTarget& target : revealTargets)
+        target.Release();
+}
+
+void FXBase::ReleaseScaledTarget()
+{
+    scaledTarget.Release();
+    scaledWidth = scaledHeight = 0;
+}
+
+// The capture, the pieces' state and atlas and the layers: the pieces start
+// from none when debris comes back, as on a first use.
+void FXBase::ReleaseDebrisTargets()
+{
+    captureTarget.Release();
+    for (int k = 0; k < 2; ++k) {
+        debrisWriteFramebuffers[k].Release();
+        for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+            pair[k].Release();
+        debrisAtlasTargets[k].Release();
+    }
+    vyx::ReleaseDebrisLayers(debrisLayers);
+    captureWidth = captureHeight = 0;
+}
+
+// What a frame used is read from what it did: the stabiliser ran (or its
+// newest result was read), the reveal with it, the route it took. Nothing
+// that exists is asked of GL: a family is released only once, when its
+// pause is over.
+void FXBase::ReleaseIdleTargets(const FrameState& state)
+{
+    const double now = ClockSeconds();
+    auto settle = [now](vyx::IdleRelease& family, bool used, bool held, auto release) {
+        if (used)
+            family.Use(now);
+        else if (held && family.Expired(now))
+            release();
+    };
+    const bool stableHeld = inputStableTargets[0].Exists() || inputStableTargets[1].Exists() ||
+                            inputStableTileTargets[0].Exists() || inputStableTileTargets[1].Exists();
+    settle(idle.inputStable, stabilising, stableHeld, [this] { ReleaseInputStableTargets(); });
+    settle(idle.reveal, revealing, revealTargets[0].Exists() || revealTargets[1].Exists(),
+           [this] { ReleaseRevealTargets(); });
+    settle(idle.scaled, state.route == OutputRoute::Scaled, scaledTarget.Exists(), [this] { ReleaseScaledTarget(); });
+    bool debrisHeld = captureTarget.Exists() || debrisLayers.shadow.Exists() || debrisLayers.tiles.Exists();
+    for (int k = 0; k < 2; ++k) {
+        debrisHeld = debrisHeld || debrisAtlasTargets[k].Exists();
+        for (const ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
+            debrisHeld = debrisHeld || pair[k].Exists();
+    }
+    settle(idle.debris, state.route == OutputRoute::Debris, debrisHeld, [this] { ReleaseDebrisTargets(); });
 }
 
 // Sets with as many layers hold the same targets (half float at the
@@ -272,7 +355,8 @@ FXBase::TargetBytes FXBase::TargetMemory() const
         bytes.fields += sum({&fieldStableTargets[k], &wideFieldTargets[k], &motionTargets[k], &physicsFieldTargets[k],
                              &springTargets[k], &inertiaFieldTargets[k]});
     bytes.stabilisation = sum({&inputStableTargets[0], &inputStableTargets[1], &inputStableTileTargets[0],
-                               &inputStableTileTargets[1], &revealTargets[0], &revealTargets[1]});
+                               &inputStableTileTargets[1]});
+    bytes.reveal = sum({&revealTargets[0], &revealTargets[1]});
     bytes.main = sum({&scaledTarget, &tileOccupancyTarget, &tileLiveTarget, &preTarget, &stateTargets[0],
                       &stateTargets[1]});
     for (const ffglqs::RenderTarget& target : historyTargets)

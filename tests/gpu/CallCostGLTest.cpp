@@ -296,6 +296,33 @@ TEST_F(CallCostTest, ARefusedFieldSetFailsFramesWithoutAskingAgain)
     EXPECT_EQ(gAsked, 3 * first) << "after the pause";
 }
 
+// A family released after its feature was off for the idle pause keeps the
+// retry rule when it comes back: refused, it is asked for once, then again
+// only after the pause, and the frames go on without it.
+TEST_F(CallCostTest, AReleasedFamilyRefusedOnItsReturnIsNotAskedForAtEveryFrame)
+{
+    const int width = kWidth + 4; // the stabilised input keeps the padded input's size
+    const int height = kHeight + 4;
+    Set({{"Motion_Mode", 1.0f}});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    ASSERT_GT(effect.TargetMemory().reveal, 0);
+    Set({{"Motion_Mode", 0.0f}});
+    for (int k = 0; k < 6; ++k) // three seconds
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    ASSERT_EQ(effect.TargetMemory().reveal, 0) << "released";
+
+    const Refusing reveal({GL_R32F, width, height, true});
+    Set({{"Motion_Mode", 1.0f}});
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 1);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 1) << "within the pause";
+    EXPECT_GT(effect.TargetMemory().stabilisation, 0) << "the stabiliser runs on without the reveal";
+    ASSERT_EQ(Frame(), FF_SUCCESS);
+    EXPECT_EQ(gAsked, 2) << "after the pause";
+}
+
 // Materials whose pieces fill as many layers share the layers: switching
 // between them relabels the layers instead of making them anew.
 TEST_F(CallCostTest, MaterialsWithAsManyLayersShareThem)

@@ -137,6 +137,13 @@ vyx::test::FXBaseInspectorView FXBaseInspector::View(const FXBase& fx)
             fx.debrisIndex};
 }
 
+vyx::test::FXBaseFamilyTextures FXBaseInspector::FamilyTextures(const FXBase& fx)
+{
+    const ffglqs::RenderTarget& layer = fx.debrisLayers.colours[0];
+    return {fx.inputStableTargets[0].Texture(), fx.revealTargets[0].Texture(), fx.scaledTarget.Texture(),
+            fx.captureTarget.Texture(), layer.Texture(), layer.Width(), layer.Height()};
+}
+
 GLuint FXBaseInspector::StableFieldFramebuffer(const FXBase& fx)
 {
     return fx.fieldStableTargets[fx.fieldStableIndex].Framebuffer();

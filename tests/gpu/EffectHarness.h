@@ -44,6 +44,13 @@ struct FXBaseMemoryView {
     double lastStateTime;
 };
 
+// The first texture of each family a feature switches, 0 when released:
+// a family kept across a switch keeps its names.
+struct FXBaseFamilyTextures {
+    GLuint inputStable, reveal, scaled, capture, layer;
+    int layerWidth, layerHeight; // the first debris colour layer's size
+};
+
 class EffectHarness {
 public:
     // Output framebuffer of outWidth x outHeight (RGBA8); the viewport the
@@ -101,6 +108,7 @@ struct FXBaseInspector {
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);
     static vyx::test::FXBaseMemoryView Memory(const FXBase& fx);
+    static vyx::test::FXBaseFamilyTextures FamilyTextures(const FXBase& fx);
     static const ffglqs::RenderTarget& HistoryTarget(const FXBase& fx, int slot);
     static const ffglqs::RenderTarget& PreTarget(const FXBase& fx);
     static const ffglqs::RenderTarget& StateTarget(const FXBase& fx, int slot);
