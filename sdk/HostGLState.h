@@ -19,12 +19,11 @@
 //
 // What the passes may assume inside a call: no blending, culling, depth,
 // stencil, scissor, logic op, sample coverage, sample shading or sRGB
-// conversion, all
-// colour channels written, polygons filled, rasterisation on, a flat
-// value taken from a primitive's last vertex, GL's own
-// clip convention (lower-left origin, depth from -1 to 1) where the
-// context can change it, no pixel-unpack buffer (a texture allocated
-// without data reads from it), and on each of the plugin's texture units
+// conversion, all colour channels written, polygons filled, rasterisation
+// on, a flat value taken from a primitive's last vertex, GL's own clip
+// convention (lower-left origin, depth from -1 to 1) where the context can
+// change it, no pixel-unpack buffer (a texture allocated without data reads
+// from it), and on each of the plugin's texture units
 // the plugin's own sampler object (linear, clamp to edge, no mipmaps, no
 // sRGB decoding), which also makes the host's input read the same whatever
 // filtering the host gave its texture. State none of this touches (the

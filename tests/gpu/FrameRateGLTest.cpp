@@ -295,13 +295,14 @@ std::vector<RateRow> Rows()
     // The stabilisers over a fast fade of alpha (0.35 to 0.65 in a tenth of
     // a second, fast enough for the catch-up to work all along): how far
     // they stay behind the input two thirds into the fade, at its end and a
-    // 15th of a second after it. The catch-up grows with the gap, and the
-    // gap a fade leaves between two frames grows with the frame's time: a
-    // 30 fps host runs the 60th's rule twice over a change twice as large,
-    // and catches up more than a 60 fps host does over the same fade
-    // (exactly as much as a 60 fps host handed each frame twice). No rule
-    // at other rates brings that within a tenth while 60 fps keeps its
-    // picture, hence the wider share.
+    // 15th of a second after it. A smoothing that keeps r of a gap each 60th
+    // keeps r^n over a frame of n 60ths, so a step settles on one curve at
+    // any rate; but a fade the host samples n 60ths apart arrives in steps n
+    // times as large, and such a smoothing trails a steady fade by
+    // r^n n / (1 - r^n) of the fade's change per 60th: 2.15 at 30 fps, 2.57
+    // at 60 and 2.92 at 240 for Edge_Smooth 0.8 (r 0.72). That is the
+    // sampling, not a rule: a smoothing that trailed every fade alike would
+    // settle a step on a different curve at each rate. Hence the wider share.
     const auto fadeAlpha = [](double t) { return 0.35 + 0.3 * std::clamp((t - 0.2) / 0.1, 0.0, 1.0); };
     const auto fade = [fadeAlpha](double t) { return Disc(0.5, fadeAlpha(t)); };
     const std::vector<double> settle = {0.2 + 2.0 / 30.0, 0.3, 0.3 + 2.0 / 30.0};
