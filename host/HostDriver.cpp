@@ -161,7 +161,7 @@ std::optional<float> HostDriver::GetParameterElementValue(FFUInt32 index, FFUInt
     return FloatResult(Call(FF_GET_PARAMETER_ELEMENT_VALUE, PointerInput(&query), instance_));
 }
 
-std::optional<std::string> HostDriver::GetParameterDisplayName(FFUInt32 index)
+std::optional<std::string> HostDriver::GetParameterString(FFUInt32 code, FFUInt32 index)
 {
     // The plugin writes no terminator: the zero-filled buffer supplies it.
     char buffer[256] = {};
@@ -169,21 +169,19 @@ std::optional<std::string> HostDriver::GetParameterDisplayName(FFUInt32 index)
     query.parameterNumber = index;
     query.stringBuffer.address = buffer;
     query.stringBuffer.maxToWrite = sizeof buffer - 1;
-    if (!Succeeded(Call(FF_GET_PARAM_DISPLAY_NAME, PointerInput(&query), instance_)))
+    if (!Succeeded(Call(code, PointerInput(&query), instance_)))
         return std::nullopt;
     return std::string(buffer);
 }
 
+std::optional<std::string> HostDriver::GetParameterDisplayName(FFUInt32 index)
+{
+    return GetParameterString(FF_GET_PARAM_DISPLAY_NAME, index);
+}
+
 std::optional<std::string> HostDriver::GetParameterGroup(FFUInt32 index)
 {
-    char buffer[256] = {};
-    GetStringStruct query{};
-    query.parameterNumber = index;
-    query.stringBuffer.address = buffer;
-    query.stringBuffer.maxToWrite = sizeof buffer - 1;
-    if (!Succeeded(Call(FF_GET_PARAM_GROUP, PointerInput(&query), instance_)))
-        return std::nullopt;
-    return std::string(buffer);
+    return GetParameterString(FF_GET_PARAM_GROUP, index);
 }
 
 std::optional<bool> HostDriver::GetParameterVisibility(FFUInt32 index)

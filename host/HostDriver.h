@@ -155,6 +155,9 @@ public:
 
 private:
     bool ReadDescription(std::string& error);
+    // A parameter's string by code (50 group, 51 display name), as the
+    // instance answers it.
+    std::optional<std::string> GetParameterString(FFUInt32 code, FFUInt32 index);
     ParameterDescription QueryParameter(FFUInt32 index);
     void ReadDisplayNames();
     bool PrepareFrame(const FrameRequest& request, CallReport& report);

@@ -151,7 +151,7 @@ void fly( inout Piece q, float fi )
 			}
 			q.vel.x *= exp( -dt * 6.0 * mFric ); // sliding friction
 			// It lies down flat, a quarter of the way each 60th of a second.
-			float flatten = sixtieths == 1.0 ? 0.25 : 1.0 - keptOver( 0.75, sixtieths );
+			float flatten = 1.0 - keptOver( 0.75, sixtieths ); // exactly 0.25 at one 60th
 			q.tilt = mix( q.tilt, 3.14159 * floor( q.tilt / 3.14159 + 0.5 ), flatten );
 		}
 	}

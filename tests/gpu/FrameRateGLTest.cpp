@@ -306,22 +306,20 @@ std::vector<RateRow> Rows()
     const auto fadeAlpha = [](double t) { return 0.35 + 0.3 * std::clamp((t - 0.2) / 0.1, 0.0, 1.0); };
     const auto fade = [fadeAlpha](double t) { return Disc(0.5, fadeAlpha(t)); };
     const std::vector<double> settle = {0.2 + 2.0 / 30.0, 0.3, 0.3 + 2.0 / 30.0};
-    rows.push_back({"stabilised_input_settling",
-                    0.30,
-                    {false, {}, 0.4, fade, moments(settle, [fadeAlpha](double t, const Probe& probe) {
-                         const vyx::test::FXBaseInspectorView view = probe.View();
-                         const float a = Probe::AtCentre(FXBaseInspector::StableInputFramebuffer(probe.fx),
-                                                         view.inputStableWidth, view.inputStableHeight, 3);
-                         return fadeAlpha(t) - a;
-                     })}});
-    rows.push_back({"stabilised_field_settling",
-                    0.30,
-                    {false, {}, 0.4, fade, moments(settle, [fadeAlpha](double t, const Probe& probe) {
-                         const vyx::test::FXBaseInspectorView view = probe.View();
-                         const float mask = Probe::AtCentre(FXBaseInspector::StableFieldFramebuffer(probe.fx),
-                                                            view.fieldWidth, view.fieldHeight, 0);
-                         return fadeAlpha(t) - mask;
-                     })}});
+    // The gap behind the fade at the disc's centre: the stabilised input's
+    // alpha, or the stabilised field's mask.
+    const auto behind = [fadeAlpha](bool field) {
+        return [fadeAlpha, field](double t, const Probe& probe) {
+            const vyx::test::FXBaseInspectorView view = probe.View();
+            const float held = field ? Probe::AtCentre(FXBaseInspector::StableFieldFramebuffer(probe.fx),
+                                                       view.fieldWidth, view.fieldHeight, 0)
+                                     : Probe::AtCentre(FXBaseInspector::StableInputFramebuffer(probe.fx),
+                                                       view.inputStableWidth, view.inputStableHeight, 3);
+            return fadeAlpha(t) - held;
+        };
+    };
+    rows.push_back({"stabilised_input_settling", 0.30, {false, {}, 0.4, fade, moments(settle, behind(false))}});
+    rows.push_back({"stabilised_field_settling", 0.30, {false, {}, 0.4, fade, moments(settle, behind(true))}});
 
     // Debris thrown off the swinging disc: the pieces born. (Each piece's
     // flight, exact at any rate, is the simulation's own test.)

@@ -445,18 +445,22 @@ TEST_F(StabiliseGLTest, WarmUpPassesTheInputAlphaExactly)
     }
 }
 
+// A stabiliser's inputs for a frame: its smallest weight, whether the pair
+// is warm, and the frame's step in 60ths of a second.
+struct StableSetting {
+    float amin;
+    float warm;
+    float sixtieths;
+};
+
 // Every texel on its own, over a picture whose size is odd both ways, so a
 // read half a texel off or a coordinate scaled by anything would show.
 TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
 {
-    struct Setting {
-        float amin;
-        float warm;
-        float sixtieths;
-    };
     // 60, 30 and 240 frames a second, no smoothing, and the warm-up.
-    for (const Setting s : {Setting{0.28f, 1.0f, 1.0f}, Setting{0.4816f, 1.0f, 2.0f}, Setting{0.0789f, 1.0f, 0.25f},
-                            Setting{1.0f, 1.0f, 1.0f}, Setting{0.28f, 0.0f, 1.0f}}) {
+    for (const StableSetting s : {StableSetting{0.28f, 1.0f, 1.0f}, StableSetting{0.4816f, 1.0f, 2.0f},
+                                  StableSetting{0.0789f, 1.0f, 0.25f}, StableSetting{1.0f, 1.0f, 1.0f},
+                                  StableSetting{0.28f, 0.0f, 1.0f}}) {
         SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm << ", sixtieths " << s.sixtieths);
         const Picture input = RandomInput(37, 23, 5u);
         const Picture before = RandomInput(37, 23, 6u);
@@ -682,14 +686,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FieldStableUniformTest, testing::ValuesIn(kField
 
 TEST_F(StabiliseGLTest, FieldPicturesMatchTheReference)
 {
-    struct Setting {
-        float amin;
-        float warm;
-        float sixtieths;
-    };
     // 60, 30, 20 and 240 frames a second, and the warm-up.
-    for (const Setting s : {Setting{0.28f, 1.0f, 1.0f}, Setting{0.4816f, 1.0f, 2.0f}, Setting{0.6268f, 1.0f, 3.0f},
-                            Setting{0.0789f, 1.0f, 0.25f}, Setting{0.28f, 0.0f, 1.0f}}) {
+    for (const StableSetting s : {StableSetting{0.28f, 1.0f, 1.0f}, StableSetting{0.4816f, 1.0f, 2.0f},
+                                  StableSetting{0.6268f, 1.0f, 3.0f}, StableSetting{0.0789f, 1.0f, 0.25f},
+                                  StableSetting{0.28f, 0.0f, 1.0f}}) {
         SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm << ", sixtieths " << s.sixtieths);
         const Picture field = RandomField(41, 19, 8u);
         const Picture before = RandomField(41, 19, 9u);

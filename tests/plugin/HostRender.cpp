@@ -116,6 +116,16 @@ std::vector<Image> Render(const std::map<std::string, float>& settings, const st
     return pictures;
 }
 
+int DifferentBytes(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return -1;
+    int count = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i)
+        count += a.rgba[i] != b.rgba[i] ? 1 : 0;
+    return count;
+}
+
 void ExpectSamePictures(const std::vector<Image>& actual, const std::vector<Image>& expected, int tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());

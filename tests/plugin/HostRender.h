@@ -58,6 +58,9 @@ struct HostSetup {
 std::vector<host::Image> Render(const std::map<std::string, float>& settings, const std::vector<Call>& calls,
                                 const HostSetup& setup = {});
 
+// How many bytes of two pictures differ; -1 when their sizes do.
+int DifferentBytes(const host::Image& a, const host::Image& b);
+
 // Byte for byte (or within `tolerance` levels), with a count of the bytes
 // that differ when they do.
 void ExpectSamePictures(const std::vector<host::Image>& actual, const std::vector<host::Image>& expected,

@@ -5,6 +5,7 @@
 #include "host/HostDriver.h"
 #include "host/TestSubject.h"
 #include "tests/plugin/PluginTestContext.h"
+#include "tests/plugin/RawCall.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,12 @@
 #include <string>
 
 using namespace vyx::host;
+using vyx::test::Mixed;
 
 namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 54;
-
-FFMixed Mixed(FFUInt32 value)
-{
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
 
 class HostileHostTest : public testing::Test {
 protected:

@@ -13,6 +13,7 @@
 #include "host/GLContext.h"
 #include "host/HostDriver.h"
 #include "host/TestSubject.h"
+#include "tests/plugin/HostRender.h"
 #include "tests/plugin/PluginTestContext.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace vyx::host;
+using vyx::test::DifferentBytes;
 
 namespace {
 
@@ -85,16 +87,6 @@ std::vector<Image> Alone(const Settings& settings, const std::vector<Image>& inp
         layer.Step(input[static_cast<size_t>(frame)], frame);
     layer.Stop();
     return layer.Outputs();
-}
-
-int DifferentBytes(const Image& a, const Image& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return -1;
-    int count = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i)
-        count += a.rgba[i] != b.rgba[i] ? 1 : 0;
-    return count;
 }
 
 void ExpectSamePictures(const std::vector<Image>& together, const std::vector<Image>& alone, const std::string& who)

@@ -6,7 +6,9 @@
 
 #include "host/HostDriver.h"
 #include "host/TestSubject.h"
+#include "tests/plugin/HostRender.h"
 #include "tests/plugin/PluginTestContext.h"
+#include "tests/plugin/RawCall.h"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +20,11 @@
 #include <vector>
 
 using namespace vyx::host;
+using vyx::test::DifferentBytes;
+using vyx::test::Mixed;
+using vyx::test::MixedPointer;
 
 namespace {
-
-FFMixed Mixed(FFUInt32 value)
-{
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed MixedPointer(void* pointer)
-{
-    FFMixed mixed;
-    mixed.PointerValue = pointer;
-    return mixed;
-}
 
 // Material labels the table names.
 constexpr int kNone = 0;
@@ -276,26 +266,6 @@ TEST_F(ParameterPanelTest, TheFetchPhaseHandsOutWhatTheBufferHoldsAndKeepsTheRes
 
 // ---- Hidden parameters change nothing ---------------------------------
 
-// The effect's clock steps per call, so two instances fed alike draw alike.
-class ClockStep {
-public:
-    ClockStep() { Set("0.0333333333"); }
-    ~ClockStep() { Set(nullptr); }
-
-private:
-    static void Set(const char* seconds)
-    {
-#if defined(_WIN32)
-        _putenv((std::string("VYX_CLOCK_STEP=") + (seconds ? seconds : "")).c_str());
-#else
-        if (seconds)
-            setenv("VYX_CLOCK_STEP", seconds, 1);
-        else
-            unsetenv("VYX_CLOCK_STEP");
-#endif
-    }
-};
-
 // Small, and wide enough that the walking subject moves a few pixels a
 // frame: the debris is born from the third frame on, and lands, collides
 // and trails within the frames drawn.
@@ -338,16 +308,6 @@ struct Instance {
     }
 };
 
-int DifferentBytes(const Image& a, const Image& b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return -1;
-    int count = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i)
-        count += a.rgba[i] != b.rgba[i] ? 1 : 0;
-    return count;
-}
-
 float Highest(const ParameterDescription& p)
 {
     return p.type == FF_TYPE_OPTION ? static_cast<float>(p.options.size() - 1) : p.maximum;
@@ -365,7 +325,8 @@ class HiddenChangesNothingTest : public testing::TestWithParam<int> {};
 TEST_P(HiddenChangesNothingTest, EachHiddenParameterAtItsMinimumAndMaximumGivesTheSamePicture)
 {
     ASSERT_TRUE(vyx::test::HostContext().MakeCurrent());
-    const ClockStep clock;
+    // The effect's clock steps per call, so two instances fed alike draw alike.
+    const vyx::test::ClockStep clock{"0.0333333333"};
     std::vector<Image> input;
     for (int frame = 0; frame < kFrames; ++frame)
         input.push_back(RenderTestSubject(frame, kWidth, kHeight, 30.0));

@@ -7,6 +7,7 @@
 #include "host/PluginLibrary.h"
 #include "host/TestSubject.h"
 #include "tests/plugin/PluginTestContext.h"
+#include "tests/plugin/RawCall.h"
 
 #include "VyxVersion.h"
 
@@ -19,26 +20,13 @@
 #include <vector>
 
 using namespace vyx::host;
+using vyx::test::Mixed;
+using vyx::test::MixedPointer;
 
 namespace {
 
 constexpr int kWidth = 96;
 constexpr int kHeight = 54;
-
-FFMixed Mixed(FFUInt32 value)
-{
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed MixedPointer(void* pointer)
-{
-    FFMixed mixed;
-    mixed.PointerValue = pointer;
-    return mixed;
-}
 
 class PluginHostTest : public testing::Test {
 protected:
