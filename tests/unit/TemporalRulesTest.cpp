@@ -154,5 +154,19 @@ TEST(TemporalRulesTest, OnlyTheFirstFewRepeatsOfAnAdvancingHostsTimeHoldTheShow)
     EXPECT_FALSE(HostTimeAdvances(-1.0, 5.0)) << "nothing to advance from";
 }
 
+// A frame's step in 60ths: exactly one for a 60 fps host whose steps round
+// a hair either way (so 60 fps draws what one-60th rules always drew), and
+// the plain ratio everywhere else.
+TEST(TemporalRulesTest, SixtiethsAreExactlyOneAtSixtyFramesASecond)
+{
+    EXPECT_EQ(Sixtieths(1.0f / 60.0f), 1.0f);
+    EXPECT_EQ(Sixtieths(static_cast<float>(11.0 / 60.0 - 10.0 / 60.0)), 1.0f);
+    EXPECT_EQ(Sixtieths(std::nextafter(1.0f / 60.0f, 1.0f)), 1.0f);
+    EXPECT_EQ(Sixtieths(std::nextafter(1.0f / 60.0f, 0.0f)), 1.0f);
+    EXPECT_NEAR(Sixtieths(1.0f / 59.94f), 1.001f, 1e-5f) << "a 59.94 Hz host is not a 60 Hz one";
+    EXPECT_NEAR(Sixtieths(1.0f / 30.0f), 2.0f, 1e-6f);
+    EXPECT_NEAR(Sixtieths(1.0f / 240.0f), 0.25f, 1e-6f);
+}
+
 } // namespace
 } // namespace vyx
