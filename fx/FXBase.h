@@ -135,7 +135,8 @@ protected:
     bool EnsureScaledTarget(vyx::Size size);
     bool EnsureInputStableTargets(vyx::Size size);
     bool EnsureRevealTargets(vyx::Size size);
-    bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight);
+    bool EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight,
+                            vyx::Size drawn);
     float ComputeRenderScale(int viewportWidth, int viewportHeight) const;
 
     // Points in the frame where an effect may act; all empty here.
@@ -284,7 +285,7 @@ private:
     // sprites into layers that the compose pass lays over the effect.
     ffglqs::ShaderProgram debrisSimProgram;
     vyx::DebrisRenderPrograms debrisRenderPrograms;
-    vyx::DebrisLayers debrisLayers; // at the viewport's size
+    vyx::DebrisLayers debrisLayers; // at the viewport's size, drawn at the render size
     ffglqs::RenderTarget captureTarget;
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];

@@ -36,7 +36,8 @@ void FXBase::RunDebrisSection(const FrameState& state)
     const int height = state.viewport[3];
     const int shape = vyx::DebrisShapeVariant(material);
     const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
-    if (EnsureDebrisLayers(set, state.materialRow, width, height)) {
+    const vyx::Size drawn = state.renderScale < 0.999f ? state.renderSize : vyx::Size{width, height};
+    if (EnsureDebrisLayers(set, state.materialRow, width, height, drawn)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
         RestoreViewport(state);
         // A blit writes into any colour framebuffer a host binds, multisampled
@@ -49,7 +50,9 @@ void FXBase::RunDebrisSection(const FrameState& state)
     }
     // Without its layers (their targets could not be made) the picture is
     // drawn in one pass that visits every piece at every pixel: slower, the
-    // same picture. Should that program not have compiled, the effect alone.
+    // same picture (at a reduced render scale the pieces come out sharper,
+    // drawn at the viewport's size). Should that program not have compiled,
+    // the effect alone.
     RestoreViewport(state);
     if (debrisRenderPrograms.plain[shape].IsReady())
         vyx::DrawDebrisRender(debrisRenderPrograms.plain[shape], Quad(), state.viewport[0], state.viewport[1], width,

@@ -317,20 +317,25 @@ void FXBase::ReleaseIdleTargets(const FrameState& state)
     settle(idle.debris, state.route == OutputRoute::Debris, debrisHeld, [this] { ReleaseDebrisTargets(); });
 }
 
-// Sets with as many layers hold the same targets (half float at the
-// viewport's size): a material of the other set only relabels them.
-bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight)
+// Sets with as many layers hold the same targets (half float at the size
+// the pieces are drawn at): a material of the other set only relabels them.
+// A reduced render scale draws them at the render size: a piece holds no
+// more detail than the effect it broke off from.
+bool FXBase::EnsureDebrisLayers(vyx::DebrisLayerSet set, int materialRow, int viewportWidth, int viewportHeight,
+                                vyx::Size drawn)
 {
-    const int scale = vyx::DebrisLayerScale(set, viewportHeight);
+    const int scale = vyx::DebrisLayerScale(set, drawn.height);
     if (debrisLayers.Exists() && vyx::DebrisLayerCount(debrisLayers.set) == vyx::DebrisLayerCount(set) &&
         debrisLayers.scale == scale && debrisLayers.Width() == viewportWidth &&
-        debrisLayers.Height() == viewportHeight) {
+        debrisLayers.Height() == viewportHeight && debrisLayers.drawnWidth == drawn.width &&
+        debrisLayers.drawnHeight == drawn.height) {
         debrisLayers.set = set;
         return true;
     }
     const vyx::CreationKey key{viewportWidth, viewportHeight, materialRow};
-    return retries.layers.Try(key, ClockSeconds(),
-                              [&] { return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight, scale); });
+    return retries.layers.Try(key, ClockSeconds(), [&] {
+        return vyx::CreateDebrisLayers(debrisLayers, set, viewportWidth, viewportHeight, scale, drawn);
+    });
 }
 
 float FXBase::ComputeRenderScale(int viewportWidth, int viewportHeight) const

@@ -115,15 +115,17 @@ std::string DebrisSpriteVertexSource(int shape, bool shadows)
     return source;
 }
 
-bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale)
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale, Size drawn)
 {
     ReleaseDebrisLayers(layers);
     layers.set = set;
     layers.scale = std::max(scale, 1);
+    if (drawn.width <= 0 || drawn.height <= 0)
+        drawn = {width, height};
     const int count = DebrisLayerCount(set);
     const TileGrid grid = TileGridFor({width, height});
-    const int colourWidth = (width + layers.scale - 1) / layers.scale;
-    const int colourHeight = (height + layers.scale - 1) / layers.scale;
+    const int colourWidth = (drawn.width + layers.scale - 1) / layers.scale;
+    const int colourHeight = (drawn.height + layers.scale - 1) / layers.scale;
     bool made = width > 0 && height > 0 && layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
                 layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8);
     for (int k = 0; made && k < count; ++k)
@@ -141,6 +143,8 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     }
     layers.width = width;
     layers.height = height;
+    layers.drawnWidth = drawn.width;
+    layers.drawnHeight = drawn.height;
     return true;
 }
 
@@ -148,6 +152,8 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
 {
     layers.width = 0;
     layers.height = 0;
+    layers.drawnWidth = 0;
+    layers.drawnHeight = 0;
     layers.framebuffer.Release();
     layers.resolvedFramebuffer.Release();
     for (ffglqs::RenderTarget& target : layers.colours)
@@ -258,18 +264,20 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
     const float width = static_cast<float>(layers.Width());
     const float height = static_cast<float>(layers.Height());
     {
-        // Smaller layers hold the output's pixels `scale` by `scale`, the
-        // last row and column reaching past its edge: each texel's centre
-        // is that of its block.
+        // Smaller layers hold the drawn size's pixels `scale` by `scale`,
+        // the last row and column reaching past its edge: each texel's
+        // centre is that of its block.
         const ffglqs::ShaderProgram& sprite = programs.sprite[shape];
         const int colourWidth = layers.colours[0].Width();
         const int colourHeight = layers.colours[0].Height();
         const float scale = static_cast<float>(layers.scale);
+        const float drawnWidth = static_cast<float>(layers.drawnWidth);
+        const float drawnHeight = static_cast<float>(layers.drawnHeight);
         FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight, textures);
         for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
             glClearBufferfv(GL_COLOR, layer, zero);
-        SetPieceUniforms(sprite, width / scale, height / scale, inputs, width / (scale * colourWidth),
-                         height / (scale * colourHeight));
+        SetPieceUniforms(sprite, drawnWidth / scale, drawnHeight / scale, inputs,
+                         drawnWidth / (scale * colourWidth), drawnHeight / (scale * colourHeight));
         quad.DrawInstanced(kDebrisPieces);
     }
     // The floor shadows, each the deepest there.
@@ -347,9 +355,15 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
         program.SetSampler("shadowTex", 5);
         program.SetInt("shadowRows", layers.shadow.Height());
-        program.SetInt("layerScale", layers.scale);
-        program.SetVec2("layerTexel", 1.0f / static_cast<float>(layers.scale * layers.colours[0].Width()),
-                        1.0f / static_cast<float>(layers.scale * layers.colours[0].Height()));
+        // An output pixel's place in the drawn size, in the colour layers'
+        // texture coordinates.
+        const bool filtered = layers.scale != 1 || layers.drawnWidth != size.width || layers.drawnHeight != size.height;
+        program.SetInt("layersFiltered", filtered ? 1 : 0);
+        program.SetVec2("layerTexel",
+                        static_cast<float>(layers.drawnWidth) /
+                            static_cast<float>(size.width * layers.scale * layers.colours[0].Width()),
+                        static_cast<float>(layers.drawnHeight) /
+                            static_cast<float>(size.height * layers.scale * layers.colours[0].Height()));
         program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
         program.SetVec2("maxUV", 1.0f, 1.0f);
         SetTileUniforms(program, grid, size, kTilesUnit, true);

@@ -7,6 +7,7 @@
 // over the effect into the host's framebuffer. The sprite program comes in
 // one variant per shape, all compiled at GL set-up.
 
+#include "fx/TargetSizes.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/MultiTargetFramebuffer.h"
@@ -64,7 +65,8 @@ struct DebrisRenderPrograms {
 
 // The layers the sprites draw into for an output of a size: half float, as
 // many as the shape's set needs (behind, in front; then the glows), at the
-// output's size or `scale` times smaller each way (rounded up), and for a
+// size the pieces are drawn at (the output's, or the render size when that
+// is reduced) or `scale` times smaller each way (rounded up), and for a
 // Both set two more of that size that hold them resolved; the shadow
 // layer, which covers only the rows where floor shadows fall, at the
 // output's width; and one texel per tile of the output saying whether
@@ -79,6 +81,8 @@ struct DebrisLayers {
     ffglqs::RenderTarget tiles;
     int width = 0; // the output's size
     int height = 0;
+    int drawnWidth = 0; // the size the colour layers stand for
+    int drawnHeight = 0;
     int scale = 1;
 
     bool Exists() const { return framebuffer.Exists() && shadow.Exists() && tiles.Exists(); }
@@ -87,8 +91,10 @@ struct DebrisLayers {
 };
 
 // Makes the layers of a set anew for an output's size, the colour layers
-// `scale` times smaller (false leaves them released).
-bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale);
+// for `drawn` (the output's size when empty) and `scale` times smaller than
+// that (false leaves them released).
+bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int height, int scale,
+                        Size drawn = {});
 void ReleaseDebrisLayers(DebrisLayers& layers);
 long long DebrisLayerBytes(const DebrisLayers& layers);
 

@@ -2,7 +2,7 @@
 // its viewport, on the tiles a piece or a shadow touches. The effect is
 // sampled with linear filtering across it, which also does the upscale of
 // a reduced render scale, and so are colour layers drawn smaller than the
-// output.
+// output (at the reduced render size, or smaller still for gas).
 in vec2 i_uv; // drawn per tile with the main programs' tiled vertex shader
 out vec4 fragColor;
 
@@ -12,14 +12,15 @@ uniform sampler2D glowBackTex;
 uniform sampler2D glowFrontTex;
 uniform sampler2D shadowTex;
 uniform int shadowRows;  // the shadow layer's height
-uniform int layerScale;  // the colour layers are this many times smaller than the output
-uniform vec2 layerTexel; // 1 / ( layerScale * the colour layers' size )
+uniform int layersFiltered; // 0 when the colour layers have the output's size
+uniform vec2 layerTexel;    // an output pixel's step in the colour layers' texture coordinates
 
 // A colour layer at an output pixel: its own texel, or filtered up from
-// smaller layers, whose texels sit at the centres of layerScale-wide blocks.
+// smaller layers, whose texels sit at the centres of the blocks of the
+// drawn size they stand for.
 vec4 layerAt( sampler2D layer, ivec2 pixel )
 {
-	if( layerScale == 1 )
+	if( layersFiltered == 0 )
 		return texelFetch( layer, pixel, 0 );
 	return texture( layer, ( vec2( pixel ) + 0.5 ) * layerTexel );
 }

@@ -120,6 +120,35 @@ TEST_F(DebrisFrameTest, AReducedScaleIsUpscaledByTheDebrisRender)
     }
 }
 
+// The pieces hold no more detail than the effect they break off from: their
+// colour layers have the render size, so a reduced render scale costs them
+// memory in proportion, for either set of layers.
+TEST_F(DebrisFrameTest, TheLayersHaveTheRenderSize)
+{
+    struct Case {
+        const char* name;
+        float renderScale; // Render_Scale option index
+        float material;    // Material option index
+        int width, height;
+    };
+    const Case cases[] = {
+        {"full, sparks", 1.0f, 9.0f, kWidth, kHeight},          {"75 %, sparks", 2.0f, 9.0f, 48, 24},
+        {"50 %, sparks", 3.0f, 9.0f, kWidth / 2, kHeight / 2}, {"50 %, gas fire", 3.0f, 7.0f, kWidth / 2, kHeight / 2},
+        {"full again, fragment", 1.0f, 2.0f, kWidth, kHeight},
+    };
+    effect.Set("Debris", 1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        effect.Set("Render_Scale", c.renderScale);
+        effect.Set("Material", c.material);
+        Frame();
+        const vyx::test::FXBaseFamilyTextures textures = FXBaseInspector::FamilyTextures(effect);
+        ASSERT_NE(textures.layer, 0u);
+        EXPECT_EQ(textures.layerWidth, c.width);
+        EXPECT_EQ(textures.layerHeight, c.height);
+    }
+}
+
 // With no piece alive the debris route hands the host exactly the effect.
 TEST_F(DebrisFrameTest, WithoutLivingPiecesTheOutputIsTheEffect)
 {
