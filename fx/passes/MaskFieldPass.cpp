@@ -67,7 +67,9 @@ void DrawFinish(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad&
                 const ffglqs::RenderTarget& wide, const MaskFieldInputs& inputs)
 {
     const bool motion = inputs.previousMotion != 0;
-    const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0];
+    // The same test of the step as the general rule makes in the shader.
+    const bool anyRate = inputs.sixtieths != 1.0f;
+    const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0][anyRate ? 1 : 0];
     const int width = finish.Width();
     const int height = finish.Height();
     FixedPassDraw draw(program, finish.Framebuffer(), width, height,
@@ -105,12 +107,13 @@ Size WideGridSize(Size field)
     return {side(field.width), side(field.height)};
 }
 
-std::string SoftBlurFragment(bool vertical, bool motionHistory)
+std::string SoftBlurFragment(bool vertical, bool motionHistory, bool anyRate)
 {
     if (!vertical)
         return WithLibrary(text::fx_passes_blur, "#define FX_WIDE_FINISH 0\n");
     std::string library = "#define FX_WIDE_FINISH 1\n";
     library += motionHistory ? "#define FX_MOTION_HISTORY 1\n" : "#define FX_MOTION_HISTORY 0\n";
+    library += anyRate ? "#define FX_ANY_RATE 1\n" : "#define FX_ANY_RATE 0\n";
     library += text::fx_passes_field_stable;
     if (motionHistory)
         library += text::fx_passes_motion;
@@ -119,19 +122,24 @@ std::string SoftBlurFragment(bool vertical, bool motionHistory)
 
 bool CompileMaskFieldPrograms(MaskFieldPrograms& programs)
 {
+    for (int motion = 0; motion < 2; ++motion)
+        for (int anyRate = 0; anyRate < 2; ++anyRate)
+            if (!CompileFixedPass(programs.finish[motion][anyRate], SoftBlurFragment(true, motion == 1, anyRate == 1)))
+                return false;
     return CompileFixedPass(programs.downsample, WithPictureGuard(text::fx_passes_mask_field)) &&
            CompileFixedPass(programs.softAcross, SoftBlurFragment(false)) &&
-           CompileFixedPass(programs.finish[0], SoftBlurFragment(true, false)) &&
-           CompileFixedPass(programs.finish[1], SoftBlurFragment(true, true)) &&
            CompileFixedPass(programs.wideReduce, text::fx_passes_wide_reduce) &&
            CompileFixedPass(programs.wideBlur, text::fx_passes_wide_blur);
 }
 
 void ReleaseMaskFieldPrograms(MaskFieldPrograms& programs)
 {
-    for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.finish[0],
-                                           &programs.finish[1], &programs.wideReduce, &programs.wideBlur})
+    for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.wideReduce,
+                                           &programs.wideBlur})
         program->Release();
+    for (ffglqs::ShaderProgram (&variants)[2] : programs.finish)
+        for (ffglqs::ShaderProgram& program : variants)
+            program.Release();
 }
 
 void DrawMaskField(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad& quad,

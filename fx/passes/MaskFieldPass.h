@@ -54,15 +54,17 @@ struct MaskFieldPrograms {
     ffglqs::ShaderProgram downsample;
     ffglqs::ShaderProgram softAcross; // the soft blur along x
     // The soft blur along y, the wide blur brought back, and the histories:
-    // [0] the stabilised field, [1] that and the motion history.
-    ffglqs::ShaderProgram finish[2];
+    // [0][*] the stabilised field, [1][*] that and the motion history;
+    // [*][0] for frames of exactly one 60th, [*][1] for any frame time.
+    ffglqs::ShaderProgram finish[2][2];
     ffglqs::ShaderProgram wideReduce; // the mask onto the quarter-size grid
     ffglqs::ShaderProgram wideBlur;   // one direction of the wide blur on the grid
 };
 
 // The blur's fragment text as compiled: the horizontal draw, or the
-// finishing vertical draw with or without the motion history.
-std::string SoftBlurFragment(bool vertical, bool motionHistory = false);
+// finishing vertical draw with or without the motion history, for frames of
+// exactly one 60th or for any frame time.
+std::string SoftBlurFragment(bool vertical, bool motionHistory = false, bool anyRate = true);
 
 // Compiles every program with the shared full-screen vertex shader.
 bool CompileMaskFieldPrograms(MaskFieldPrograms& programs);

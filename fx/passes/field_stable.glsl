@@ -11,10 +11,22 @@
 // time. So the same input gives the same stabilised result at any frame
 // rate, and at 60 frames a second the weight is amin + catch-up, as it
 // always was. `amin` is this frame's smallest weight, 1 - r^n.
+//
+// A program compiled with FX_ANY_RATE 0 is drawn only for frames of exactly
+// one 60th and holds that rule alone: the software rasteriser runs both sides
+// of a branch, and the general rule's powers and loop, four times a texel
+// in the field, were a fifth of the field's finishing draw at 60 frames a
+// second. Without the define a program holds both.
+#ifndef FX_ANY_RATE
+#define FX_ANY_RATE 1
+#endif
 float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths )
 {
+#if FX_ANY_RATE
 	if( sixtieths == 1.0 )
+#endif
 		return clamp( amin + smoothstep( lo, hi, abs( gap ) ), 0.0, 1.0 ); // bit for bit as it was
+#if FX_ANY_RATE
 	float n = clamp( sixtieths, 1e-3, 4.0 );
 	float kept = max( 1.0 - amin, 0.0 ); // r^n
 	float r = pow( kept, 1.0 / n );
@@ -38,6 +50,7 @@ float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths
 			left *= pow( max( r - smoothstep( lo, hi, g * left ), 0.0 ), part );
 	}
 	return 1.0 - left;
+#endif
 }
 
 // The stabilised mask field, every channel smoothed over time on its own:

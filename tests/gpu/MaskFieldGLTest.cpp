@@ -584,7 +584,7 @@ TEST_F(MaskFieldGLTest, LeavesTheCallersBindingsAndPictureAlone)
     // and another unit active.
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostDraw.Framebuffer());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostRead.Framebuffer());
-    glUseProgram(programs.finish[1].Handle());
+    glUseProgram(programs.finish[1][1].Handle());
     glActiveTexture(GL_TEXTURE0 + 2);
     vyx::DrawMaskField(programs, quad, field, fieldBlur, wide, finish, inputs);
 
@@ -650,6 +650,8 @@ TEST_F(MaskFieldGLTest, DrawsNothingWhenATargetIsMissing)
 // (from the previous one) and the motion history (from the previous one and
 // the texel's luma), as the reference works them out from the field it
 // wrote; without a motion history attachment, the stabilised field alone.
+// At 60, 30, 24 and 240 frames a second: a frame of exactly one 60th is
+// drawn with a program of its own, every other with the general rule.
 class MaskFieldHistoriesTest : public MaskFieldGLTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(MaskFieldHistoriesTest, AreUpdatedFromTheFinishedField)
@@ -664,26 +666,34 @@ TEST_P(MaskFieldHistoriesTest, AreUpdatedFromTheFinishedField)
     Picture beforeMotion = RandomPicture(kFieldWidth, 16, 6u);
     for (Rgba& texel : beforeMotion.texels)
         texel.a = 1.0f;
-    Fill(previousStable, beforeStable);
-    Fill(previousMotion, beforeMotion);
-    vyx::MaskFieldInputs inputs = Upload(RandomPicture(2 * kFieldWidth, 32, 7u));
-    inputs.previousStable = previousStable.Texture();
-    inputs.previousMotion = withMotion ? previousMotion.Texture() : 0;
-    inputs.amin = 0.28f;
-    inputs.stableWarm = 1.0f;
-    inputs.motionSens = 0.8f;
-    inputs.motionDecay = 0.9f;
-    inputs.motionWarm = 1.0f;
-    const Picture raw = Draw(inputs);
-    Picture want(kFieldWidth, 16);
-    for (size_t i = 0; i < want.texels.size(); ++i)
-        want.texels[i] = vyx::ref::StabiliseFieldTexel(raw.texels[i], beforeStable.texels[i], 0.28f, 1.0f);
-    ExpectPicturesNear(ReadBack(stable), want);
-    if (withMotion) {
-        // The motion field is half float: the luma, the trail and raw are
-        // rounded to one step of 2^-11.
-        ExpectPicturesNear(ReadBack(motion), vyx::ref::MotionHistory(raw, ReadBack(previousMotion), 0.8f, 0.9f, 1.0f),
-                           1e-3f);
+    const vyx::MaskFieldInputs uploaded = Upload(RandomPicture(2 * kFieldWidth, 32, 7u));
+    for (const float sixtieths : {1.0f, 2.0f, 2.5f, 0.25f}) {
+        SCOPED_TRACE(testing::Message() << "sixtieths " << sixtieths);
+        Fill(previousStable, beforeStable);
+        Fill(previousMotion, beforeMotion);
+        const float amin = 1.0f - std::pow(0.72f, sixtieths);
+        vyx::MaskFieldInputs inputs = uploaded;
+        inputs.previousStable = previousStable.Texture();
+        inputs.previousMotion = withMotion ? previousMotion.Texture() : 0;
+        inputs.amin = amin;
+        inputs.sixtieths = sixtieths;
+        inputs.stableWarm = 1.0f;
+        inputs.motionSens = 0.8f;
+        inputs.motionDecay = 0.9f;
+        inputs.motionWarm = 1.0f;
+        const Picture raw = Draw(inputs);
+        Picture want(kFieldWidth, 16);
+        for (size_t i = 0; i < want.texels.size(); ++i)
+            want.texels[i] = vyx::ref::StabiliseFieldTexel(raw.texels[i], beforeStable.texels[i], amin, 1.0f, sixtieths);
+        ExpectPicturesNear(ReadBack(stable), want);
+        if (withMotion) {
+            // The motion field is half float: the luma, the trail and raw are
+            // rounded to one step of 2^-11, and a frame shorter than a 60th
+            // divides the luma's change, rounding and all, by its length.
+            ExpectPicturesNear(ReadBack(motion),
+                               vyx::ref::MotionHistory(raw, ReadBack(previousMotion), 0.8f, 0.9f, 1.0f, sixtieths),
+                               1e-3f / std::min(sixtieths, 1.0f));
+        }
     }
 }
 

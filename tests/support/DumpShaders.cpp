@@ -66,6 +66,7 @@ int main(int argc, char** argv)
         {"pass_blur_across", vyx::SoftBlurFragment(false)},
         {"pass_blur_down", vyx::SoftBlurFragment(true, false)},
         {"pass_blur_down_motion", vyx::SoftBlurFragment(true, true)},
+        {"pass_blur_down_motion_at_60", vyx::SoftBlurFragment(true, true, false)},
         {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
         {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
         {"pass_stab_tiles", vyx::InputStableTilesFragment()},
