@@ -55,9 +55,9 @@ int FXBase::ChooseFragmentVariant() const
     return mainVariantOf[MotionRevealOn() ? 1 : 0][lit ? 1 : 0];
 }
 
-// The passes bind units 0 to 7 (the main pass's inputs, and at most eight
-// inputs of any fixed pass); the state passes add unit 8 and the echo
-// history units 9 to 12.
+// The passes bind units 0 to 8 (the main pass's inputs, and at most eight
+// inputs of any fixed pass); the state passes add unit 9 and the echo
+// history units 10 to 13.
 int FXBase::TextureUnitsUsed() const
 {
     if (historyCount > 0)
@@ -92,6 +92,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     state.inputHardware = {static_cast<int>(std::min(input.HardwareWidth, kLargest)),
                            static_cast<int>(std::min(input.HardwareHeight, kLargest))};
     state.workingInput = input.Handle;
+    state.workingAlpha = input.Handle;
 
     // The field follows the viewport the SDK holds; without it no pass runs.
     const FFGLViewportStruct& sdkViewport = Viewport();
@@ -136,6 +137,7 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
 {
     const ffglqs::ShaderProgram& program = MainProgram();
     program.SetSampler("inputTexture", kUnitInput);
+    program.SetSampler("inputAlpha", kUnitInputAlpha);
     program.SetVec2("maxUV", state.maxU, state.maxV);
     program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
                     1.0f / static_cast<float>(state.field.height));
@@ -198,7 +200,7 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
             return {};
     }
     vyx::TileCullInputs inputs;
-    inputs.workingInput = state.workingInput;
+    inputs.workingAlpha = state.workingAlpha;
     inputs.workingInputTiles = state.workingInputTiles;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
     inputs.inertiaField = inertiaFieldTargets[1].Texture();
@@ -241,8 +243,9 @@ void FXBase::RunMainSection(FrameState& state)
         reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
     ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
-    // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
-    // array's last element ends first, so it holds unit 9.
+    ffglqs::ScopedUnitTextureBinding inputAlpha(kUnitInputAlpha, state.workingAlpha);
+    // Scopes end in reverse: units 4, 9, 10 to 13, then those above. The
+    // array's last element ends first, so it holds unit 10.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];
     if (HistoryUsable())
         for (int k = 0; k < 4; ++k) {

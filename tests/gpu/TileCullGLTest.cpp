@@ -95,12 +95,13 @@ struct TileFixture {
         vyx::ReleaseTileCullPrograms(programs);
     }
 
-    // Tile (column, row) is live. The working input is `input` unless
-    // another is given, with its tile marks when they are given.
-    std::vector<bool> Draw(float inertia, GLuint workingInput = 0, GLuint workingInputTiles = 0, float maxUV = 1.0f)
+    // Tile (column, row) is live. The working input's alpha is that of
+    // `input` unless another is given, with its tile marks when they are
+    // given.
+    std::vector<bool> Draw(float inertia, GLuint workingAlpha = 0, GLuint workingInputTiles = 0, float maxUV = 1.0f)
     {
         vyx::TileCullInputs inputs;
-        inputs.workingInput = workingInput != 0 ? workingInput : input.Texture();
+        inputs.workingAlpha = workingAlpha != 0 ? workingAlpha : input.Texture();
         inputs.workingInputTiles = workingInputTiles;
         inputs.maxU = inputs.maxV = maxUV;
         inputs.maskField = field.Texture();

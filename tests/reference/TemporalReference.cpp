@@ -91,6 +91,13 @@ Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, fl
             alpha};
 }
 
+Rgba WorkingTexel(const Rgba& colour, float alpha)
+{
+    if (!(colour.a > 0.0f))
+        return {0.0f, 0.0f, 0.0f, alpha};
+    return {colour.r / colour.a * alpha, colour.g / colour.a * alpha, colour.b / colour.a * alpha, alpha};
+}
+
 Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm, float sixtieths)
 {
     return {StabiliseChannel(current.r, previous.r, amin, warm, sixtieths),
