@@ -244,6 +244,9 @@ Picture Map(const Picture& now, const Picture& before,
     return out;
 }
 
+float Level8(int level) { return static_cast<float>(level) / 255.0f; }
+float Level16(int level) { return static_cast<float>(level) / 65535.0f; }
+
 float Unit(std::mt19937& random)
 {
     return static_cast<float>(random() >> 8) / 16777216.0f;
@@ -429,6 +432,46 @@ TEST_F(StabiliseGLTest, ASmallStepOfASoftEdgeSettlesAlongOneCurveAtAnyFrameRate)
             EXPECT_NEAR(left, curve, 0.1) << "after " << tenth / 10.0 << " s";
         }
         std::printf("  (curve at 1.5 s: %.3f)\n", std::pow(1.0 - static_cast<double>(amin), 15 * perTenth));
+    }
+}
+
+// In the effect's own store, a faint texel keeps the host's straight colour
+// while its alpha settles, and keeps it as it fades out: the colour texel
+// is the host's, rounded with its own alpha. A premultiplied colour rounded
+// to eight bits against the settled alpha (0.5/255 over an alpha of 0.03 is
+// 0.07 of straight colour) came out as another colour.
+TEST_F(StabiliseGLTest, AFaintTexelKeepsTheHostsStraightColourInTheStore)
+{
+    const struct {
+        const char* what;
+        int r, g, b, a; // the host's texel, in eight-bit levels
+    } texels[] = {
+        // Six levels are the least alpha above 0.02, where colour counts.
+        {"the faintest texel with a colour", 4, 1, 0, 6},
+        {"a twentieth of the way up", 2, 7, 11, 13},
+        {"nearly opaque", 200, 17, 99, 250},
+    };
+    constexpr int kSide = 4;
+    for (const auto& t : texels) {
+        SCOPED_TRACE(t.what);
+        const Rgba host{Level8(t.r), Level8(t.g), Level8(t.b), Level8(t.a)};
+        StartPair(kSide, vyx::StabiliseAmin(1.0f, 1.0f / 120.0f));
+        Fill(current, Picture(kSide, kSide, Grey(0.0f, 0.0f)));
+        StepPair(0.0f);
+        StepPair(0.0f);
+        // It comes in slowly, then fades out to nothing again.
+        for (const float alpha : {host.a, 0.0f}) {
+            Fill(current, Picture(kSide, kSide, alpha > 0.0f ? host : Rgba{}));
+            for (int k = 0; k < 40; ++k) {
+                StepPair(1.0f);
+                const Rgba got = PairNewest().Read().At(1, 1);
+                if (got.a <= 1e-3f)
+                    continue; // no colour is kept below that
+                EXPECT_NEAR(got.r / got.a, host.r / host.a, 1e-6f) << "frame " << k;
+                EXPECT_NEAR(got.g / got.a, host.g / host.a, 1e-6f) << "frame " << k;
+                EXPECT_NEAR(got.b / got.a, host.b / host.a, 1e-6f) << "frame " << k;
+            }
+        }
     }
 }
 
@@ -686,6 +729,135 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
             chain.pictures[k].Release();
             chain.marks[k].Release();
         }
+}
+
+// ---------------------------------------------------------------------------
+// What the passes read of the stabilised input
+
+// Uploads `picture` into `target` as its format keeps it.
+void Upload(const ffglqs::RenderTarget& target, const Picture& picture)
+{
+    vyxgl::glBindTexture(GL_TEXTURE_2D, target.Texture());
+    vyxgl::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    vyxgl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_FLOAT,
+                           picture.texels.data());
+    vyxgl::glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// fxWorkingPM, the production text, read at the coordinate each output
+// texel finds in `where` (red and green).
+std::string WorkingReadProbe()
+{
+    const char* main = "#version 410 core\n"
+                       "in vec2 uv;\n"
+                       "out vec4 fragColor;\n"
+                       "uniform sampler2D colourTex;\n"
+                       "uniform sampler2D alphaTex;\n"
+                       "uniform sampler2D where;\n"
+                       "void main() { fragColor = fxWorkingPM( colourTex, alphaTex, "
+                       "texelFetch( where, ivec2( gl_FragCoord.xy ), 0 ).xy ); }\n";
+    return vyx::WithPictureGuard(main);
+}
+
+// The effect's own stores, 4 x 2 texels, each a colour texel the host sent
+// and a settled alpha that may be far from the texel's own: a bright texel
+// half settled, one that faded long ago (its own alpha 0.8, settled 0.05),
+// one with no colour kept that still fades, a faint one whose colour is
+// two levels over an alpha of three. Read at texel centres, between them,
+// at the corners four texels share and past the picture's edges, the
+// passes get each texel's straight colour over its settled alpha, blended
+// as linear filtering blends. Filtering the two stores apart would weigh
+// the faded texel's colour by its old alpha: at the midpoint of the first
+// two texels it gives (0.15, 0.13, 0.05) instead of (0.25, 0.07, 0.01).
+TEST_F(StabiliseGLTest, PassesReadEachTexelsStraightColourOverItsSettledAlpha)
+{
+    constexpr int kW = 4;
+    constexpr int kH = 2;
+    Picture colour(kW, kH);
+    Picture alpha(kW, kH);
+    const struct {
+        int x, y;
+        int r, g, b, a; // the colour texel, in eight-bit levels
+        int settled;    // in 16-bit levels
+    } texels[] = {
+        {0, 0, 255, 51, 0, 255, 32768},  {1, 0, 0, 163, 82, 204, 3277},  {2, 0, 0, 0, 0, 0, 655},
+        {3, 0, 2, 1, 0, 3, 19661},       {0, 1, 90, 90, 90, 180, 65535}, {1, 1, 40, 120, 10, 200, 13107},
+        {2, 1, 255, 255, 255, 255, 0},   {3, 1, 12, 6, 3, 12, 1},
+    };
+    for (const auto& t : texels) {
+        colour.At(t.x, t.y) = {Level8(t.r), Level8(t.g), Level8(t.b), Level8(t.a)};
+        const float a = Level16(t.settled);
+        alpha.At(t.x, t.y) = {a, a, a, a};
+    }
+    const struct {
+        const char* what;
+        float u, v;
+    } reads[] = {
+        {"a texel's centre", 0.125f, 0.25f},
+        {"the faint texel's centre", 0.875f, 0.25f},
+        {"between the bright and the faded texel", 0.25f, 0.25f},
+        {"a quarter of the way on", 0.1875f, 0.25f},
+        {"the corner four texels share", 0.5f, 0.5f},
+        {"between rows, off the corner", 0.6875f, 0.375f},
+        {"past the left edge", -0.3f, 0.25f},
+        {"past the top right corner", 1.2f, 1.4f},
+        {"a texel whose alpha has gone, next to one with no colour", 0.625f, 0.75f},
+    };
+    const int count = static_cast<int>(std::size(reads));
+    Picture where(count, 1);
+    for (int i = 0; i < count; ++i)
+        where.At(i, 0) = {reads[i].u, reads[i].v, 0.0f, 0.0f};
+
+    StableStore store;
+    ASSERT_TRUE(store.CreateAsTheEffect(kW, kH));
+    Upload(store.colour, colour);
+    Upload(store.alpha, alpha);
+    // What the stores keep, as the reference reads them.
+    Picture keptAlpha = store.Alpha();
+    for (Rgba& t : keptAlpha.texels)
+        t.a = t.r;
+    const Picture keptColour = ReadBack(store.colour);
+    ffglqs::ShaderProgram program;
+    ASSERT_TRUE(vyx::CompileFixedPass(program, WorkingReadProbe()));
+    ffglqs::RenderTarget whereTarget;
+    Fill(whereTarget, where);
+    ffglqs::RenderTarget got;
+    ASSERT_TRUE(got.Create(count, 1, GL_RGBA32F));
+    {
+        vyx::FixedPassDraw draw(program, got, {store.colour.Texture(), store.alpha.Texture(), whereTarget.Texture()});
+        program.SetSampler("colourTex", 0);
+        program.SetSampler("alphaTex", 1);
+        program.SetSampler("where", 2);
+        quad.Draw();
+    }
+    const Picture result = ReadBack(got);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(reads[i].what);
+        const Rgba want = vyx::ref::WorkingSample(keptColour, keptAlpha, reads[i].u, reads[i].v);
+        const Rgba& g = result.At(i, 0);
+        // The blend's weights are kept in 1/65536 steps of a texel.
+        EXPECT_NEAR(g.r, want.r, 2e-5f);
+        EXPECT_NEAR(g.g, want.g, 2e-5f);
+        EXPECT_NEAR(g.b, want.b, 2e-5f);
+        EXPECT_NEAR(g.a, want.a, 2e-5f);
+    }
+    // Where the alpha is the colour texture itself (no stabiliser), the
+    // read is the host's texel.
+    {
+        vyx::FixedPassDraw draw(program, got, {store.colour.Texture(), store.colour.Texture(), whereTarget.Texture()});
+        program.SetSampler("colourTex", 0);
+        program.SetSampler("alphaTex", 1);
+        program.SetSampler("where", 2);
+        quad.Draw();
+    }
+    const Rgba host = ReadBack(got).At(1, 0);
+    const Rgba& faint = keptColour.At(3, 0);
+    EXPECT_NEAR(host.r, faint.r, 1e-7f);
+    EXPECT_NEAR(host.a, faint.a, 1e-7f);
+    program.Release();
+    whereTarget.Release();
+    got.Release();
+    store.Release();
 }
 
 // ---------------------------------------------------------------------------
