@@ -28,7 +28,9 @@ uniform float warm;             // 0 while the pair fills, then 1
 void main()
 {
 	vec4 c = fxCleanPM( texture( inputTexture, i_uv ) );
-	float pa = texture( prevAlpha, i_uv ).a;
+	// The previous frame has this target's size: its own texel, unfiltered.
+	ivec2 here = ivec2( gl_FragCoord.xy );
+	float pa = texelFetch( prevAlpha, here, 0 ).a;
 	float gap = c.a - pa;
 	float k = fxStableWeight( amin, gap, 0.1, 0.45, sixtieths );
 	// At least one 16-bit step toward the input a frame: a smaller step
@@ -44,7 +46,7 @@ void main()
 	if( c.a > 0.02 )
 		colour = c;
 	else if( pa > 1e-3 )
-		colour = fxCleanPM( texture( prevColour, i_uv ) );
+		colour = fxCleanPM( texelFetch( prevColour, here, 0 ) );
 	stableColour = colour;
 	stableAlpha = vec4( alpha );
 }
