@@ -7,16 +7,16 @@
 in vec2 uv;
 out vec4 fragColor;
 
-uniform sampler2D curColour;  // the newest stabilised input (see fxWorkingPM)
+uniform sampler2D curColour;  // the newest stabilised input (see fxStableTexelPM)
 uniform sampler2D curAlpha;
 uniform sampler2D prevColour; // the stabilised input of the previous frame
 uniform sampler2D prevAlpha;
 uniform sampler2D histTex;    // the reveal mask of the previous frame
-uniform vec2 texel;        // one texel of the stabilised input, in uv
-uniform float thr;         // smallest change that counts
-uniform float decay;       // part of the trail kept this frame
-uniform float spread;      // share of the blur this frame: 1 for a 60th of a second, up to 2
-uniform float warm;        // 0 until both stabilised frames are real
+uniform vec2 texel;           // one texel of the stabilised input, in uv
+uniform float thr;            // smallest change that counts
+uniform float decay;          // part of the trail kept this frame
+uniform float spread;         // share of the blur this frame: 1 for a 60th of a second, up to 2
+uniform float warm;           // 0 until both stabilised frames are real
 
 const vec3 kLumaWeights = vec3( 0.299, 0.587, 0.114 );
 const float kTrailEnd = 0.02;
