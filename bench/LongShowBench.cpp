@@ -125,11 +125,12 @@ int main(int argc, char** argv)
         // After the still minute: what the reveal and the stabiliser left.
         const float trail = Largest(EffectHarness::ReadTexture(FXBaseInspector::RevealFramebuffer(effect), kWidth,
                                                                kHeight), 0);
+        // The stabiliser's settled alpha, in red.
         const std::vector<float> stable =
-            EffectHarness::ReadTexture(FXBaseInspector::StableInputFramebuffer(effect), kWidth, kHeight);
+            EffectHarness::ReadTexture(FXBaseInspector::StableInputAlphaFramebuffer(effect), kWidth, kHeight);
         float residue = 0.0f;
         for (size_t i = 0; i < input.size(); i += 4)
-            residue = std::max(residue, std::fabs(stable[i + 3] - static_cast<float>(input[i + 3]) / 255.0f));
+            residue = std::max(residue, std::fabs(stable[i] - static_cast<float>(input[i + 3]) / 255.0f));
         const vyx::bench::Census census = vyx::bench::TakeCensus();
         std::printf("%6d %9.2f %8.1f%% %9.4f %9.4f %9ld %6d %6d %6d\n", (block + 1) * 10,
                     static_cast<double>(births) / (static_cast<double>(movingFrames) / fps),

@@ -57,16 +57,18 @@ void FXBase::StabiliseInput(FrameState& state)
     const int next = previous ^ 1;
     vyx::InputStableInputs inputs;
     inputs.inputTexture = state.hostInput;
-    inputs.previous = inputStableTargets[previous].Texture();
+    inputs.previousColour = inputStableTargets[previous].Texture();
+    inputs.previousAlpha = inputStableAlphaTargets[previous].Texture();
     inputs.previousTiles = inputStableTilesKnown[previous] ? inputStableTileTargets[previous].Texture() : 0;
     inputs.amin = state.amin;
     inputs.sixtieths = vyx::Sixtieths(frameDt);
     inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
     inputStableTilesKnown[next] = vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
-                                                            inputStableTargets[next], inputStableTileTargets[next],
-                                                            inputs);
+                                                            inputStableFramebuffers[next],
+                                                            inputStableTileTargets[next], inputs);
     inputStableIndex = next;
     state.workingInput = inputStableTargets[next].Texture();
+    state.workingAlpha = inputStableAlphaTargets[next].Texture();
     if (inputStableTilesKnown[next])
         state.workingInputTiles = inputStableTileTargets[next].Texture();
 }
@@ -78,6 +80,7 @@ void FXBase::UseHeldStableInput(FrameState& state) const
     if (!stabilising || inputStableWidth <= 0)
         return;
     state.workingInput = inputStableTargets[inputStableIndex].Texture();
+    state.workingAlpha = inputStableAlphaTargets[inputStableIndex].Texture();
     if (inputStableTilesKnown[inputStableIndex])
         state.workingInputTiles = inputStableTileTargets[inputStableIndex].Texture();
 }
@@ -86,8 +89,10 @@ void FXBase::RevealMotion()
 {
     const ffglqs::ParameterRegistry& params = Parameters();
     vyx::RevealInputs inputs;
-    inputs.current = inputStableTargets[inputStableIndex].Texture();
-    inputs.previous = inputStableTargets[inputStableIndex ^ 1].Texture();
+    inputs.currentColour = inputStableTargets[inputStableIndex].Texture();
+    inputs.currentAlpha = inputStableAlphaTargets[inputStableIndex].Texture();
+    inputs.previousColour = inputStableTargets[inputStableIndex ^ 1].Texture();
+    inputs.previousAlpha = inputStableAlphaTargets[inputStableIndex ^ 1].Texture();
     inputs.history = revealTargets[revealIndex].Texture();
     inputs.threshold = vyx::RevealThreshold(params.ValueOr("Motion_Sens", 0.6f), frameDt);
     inputs.decay = vyx::MotionDecay(params.ValueOr("Motion_Decay", 0.92f), frameDt);
@@ -117,6 +122,7 @@ void FXBase::DrawField(const FrameState& state)
     const ffglqs::ParameterRegistry& params = Parameters();
     vyx::MaskFieldInputs inputs;
     inputs.inputTexture = state.workingInput;
+    inputs.inputAlpha = state.workingAlpha;
     inputs.maxU = state.maxU;
     inputs.maxV = state.maxV;
     inputs.maskMode = vyx::RoundHalfAway(state.maskMode);

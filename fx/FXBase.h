@@ -96,6 +96,7 @@ protected:
         GLuint hostInput = 0;
         vyx::Size inputHardware; // the allocated size of the host's input texture
         GLuint workingInput = 0; // what the passes read as inputTexture
+        GLuint workingAlpha = 0; // what they read as its alpha: the stabilised alpha, or workingInput
         GLuint workingInputTiles = 0; // its tiles that may hold anything, when known
         int viewport[4] = {0, 0, 0, 0}; // the live viewport
         float renderScale = 1.0f;
@@ -302,7 +303,11 @@ private:
     // Input and field analysis.
     ffglqs::ShaderProgram inputStableProgram;
     ffglqs::ShaderProgram inputStableTilesProgram;
+    // Each of the pair is its colour texel and its settled alpha, drawn at
+    // once through its framebuffer (see vyx::kInputStableColourFormat).
     ffglqs::RenderTarget inputStableTargets[2];
+    ffglqs::RenderTarget inputStableAlphaTargets[2];
+    ffglqs::MultiTargetFramebuffer inputStableFramebuffers[2];
     // One texel per tile of each of the pair, marked where it was drawn; a
     // target is known to be transparent black elsewhere only while its
     // marks are known (drawn together, and nothing else drew it since).

@@ -56,13 +56,12 @@ int FXBase::ChooseFragmentVariant() const
 }
 
 // The passes bind units 0 to 7 (the main pass's inputs, and at most eight
-// inputs of any fixed pass); the state passes add unit 8 and the echo
-// history units 9 to 12.
+// inputs of any fixed pass); the state passes add unit 8, the echo history
+// units 9 to 12, and the working input's alpha is on unit 14.
 int FXBase::TextureUnitsUsed() const
 {
-    if (historyCount > 0)
-        return kUnitEcho + 4;
-    return stateEnabled ? kUnitState + 1 : kUnitState;
+    // The working input's alpha is bound in every frame, on the last unit.
+    return kUnitInputAlpha + 1;
 }
 
 // The wrapper's motion reveal shows this frame: "Motion" mode with some
@@ -92,6 +91,7 @@ bool FXBase::BeginFrame(const ProcessOpenGLStruct& frame, FrameState& state)
     state.inputHardware = {static_cast<int>(std::min(input.HardwareWidth, kLargest)),
                            static_cast<int>(std::min(input.HardwareHeight, kLargest))};
     state.workingInput = input.Handle;
+    state.workingAlpha = input.Handle;
 
     // The field follows the viewport the SDK holds; without it no pass runs.
     const FFGLViewportStruct& sdkViewport = Viewport();
@@ -136,6 +136,7 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
 {
     const ffglqs::ShaderProgram& program = MainProgram();
     program.SetSampler("inputTexture", kUnitInput);
+    program.SetSampler("inputAlpha", kUnitInputAlpha);
     program.SetVec2("maxUV", state.maxU, state.maxV);
     program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
                     1.0f / static_cast<float>(state.field.height));
@@ -198,7 +199,7 @@ vyx::TileGrid FXBase::PrepareTiles(const FrameState& state, vyx::Size target)
             return {};
     }
     vyx::TileCullInputs inputs;
-    inputs.workingInput = state.workingInput;
+    inputs.workingAlpha = state.workingAlpha;
     inputs.workingInputTiles = state.workingInputTiles;
     inputs.maskField = fieldStableTargets[fieldStableIndex].Texture();
     inputs.inertiaField = inertiaFieldTargets[1].Texture();
@@ -241,6 +242,7 @@ void FXBase::RunMainSection(FrameState& state)
         reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
     ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
+    ffglqs::ScopedUnitTextureBinding inputAlpha(kUnitInputAlpha, state.workingAlpha);
     // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
     // array's last element ends first, so it holds unit 9.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];

@@ -62,7 +62,7 @@ void FXBase::RunHistSection(const FrameState& state)
     const int last = restart ? historyCount - 1 : historyHead;
     for (int slot = first; slot <= last; ++slot) {
         vyx::DrawHistoryCapture(historyCaptureProgram, Quad(), historyTargets[slot], state.workingInput,
-                                state.maxU, state.maxV);
+                                state.workingAlpha, state.maxU, state.maxV);
         captureTimes[slot] = now;
     }
     historyHead = restart ? 0 : (historyHead + 1) % historyCount;
@@ -71,13 +71,15 @@ void FXBase::RunHistSection(const FrameState& state)
 }
 
 // What the memory passes see besides their own target, on the units the
-// main pass uses: the working input, the mask field, the motion history,
-// the physics field and, for the state passes, the pre-pass result.
+// main pass uses: the working input and its alpha, the mask field, the
+// motion history, the physics field and, for the state passes, the pre-pass
+// result.
 void FXBase::BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
                               const FrameState& state) const
 {
     SetHostUniforms(uniforms);
     program.SetSampler("inputTexture", kUnitInput);
+    program.SetSampler("inputAlpha", kUnitInputAlpha);
     program.SetVec2("maxUV", state.maxU, state.maxV);
     program.SetSampler("maskField", kUnitMaskField);
     program.SetVec2("fieldTexel", 1.0f / static_cast<float>(state.field.width),
@@ -123,6 +125,7 @@ void FXBase::RunPreSection(const FrameState& state)
         motion.emplace(kUnitMotion, motionTargets[motionIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
     ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
+    ffglqs::ScopedUnitTextureBinding inputAlpha(kUnitInputAlpha, state.workingAlpha);
     Quad().Draw();
     RestoreViewport(state);
 }
@@ -183,6 +186,7 @@ void FXBase::RunStateSection(const FrameState& state)
             pre.emplace(kUnitPre, preTarget.Texture());
         ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
         ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
+        ffglqs::ScopedUnitTextureBinding inputAlpha(kUnitInputAlpha, state.workingAlpha);
         ffglqs::ScopedUnitTextureBinding current(kUnitState, stateTargets[stateIndex].Texture());
         Quad().Draw();
         stateIndex ^= 1;

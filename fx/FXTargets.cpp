@@ -13,6 +13,7 @@
 
 using namespace vyxgl;
 using vyx::ClearToZero;
+using vyx::ReadRedAsAlpha;
 using vyx::Recreate;
 
 namespace {
@@ -192,8 +193,9 @@ bool FXBase::EnsureScaledTarget(vyx::Size size)
 
 bool FXBase::EnsureInputStableTargets(vyx::Size size)
 {
-    const bool complete = inputStableTargets[0].Exists() && inputStableTargets[1].Exists() &&
-                          inputStableTileTargets[0].Exists() && inputStableTileTargets[1].Exists();
+    bool complete = true;
+    for (int k = 0; k < 2; ++k)
+        complete = complete && inputStableFramebuffers[k].Exists() && inputStableTileTargets[k].Exists();
     if (complete && size.width == inputStableWidth && size.height == inputStableHeight)
         return true;
     return retries.inputStable.Try({size.width, size.height}, ClockSeconds(),
@@ -210,10 +212,15 @@ bool FXBase::CreateInputStableTargets(vyx::Size size)
     const vyx::TileGrid tiles = vyx::TileGridFor(size);
     for (int k = 0; k < 2; ++k) {
         inputStableTilesKnown[k] = false;
-        if (!Recreate(inputStableTargets[k], size.width, size.height, vyx::kInputStableFormat) ||
-            !Recreate(inputStableTileTargets[k], tiles.columns, tiles.rows, GL_RGBA8))
+        inputStableFramebuffers[k].Release();
+        if (!Recreate(inputStableTargets[k], size.width, size.height, vyx::kInputStableColourFormat) ||
+            !Recreate(inputStableAlphaTargets[k], size.width, size.height, vyx::kInputStableAlphaFormat) ||
+            !Recreate(inputStableTileTargets[k], tiles.columns, tiles.rows, GL_RGBA8) ||
+            !inputStableFramebuffers[k].Create({&inputStableTargets[k], &inputStableAlphaTargets[k]}))
             return false;
+        ReadRedAsAlpha(inputStableAlphaTargets[k]);
         ClearToZero(inputStableTargets[k]);
+        ClearToZero(inputStableAlphaTargets[k]);
     }
     inputStableWidth = size.width;
     inputStableHeight = size.height;
@@ -255,7 +262,9 @@ bool FXBase::CreateRevealTargets(vyx::Size size)
 void FXBase::ReleaseInputStableTargets()
 {
     for (int k = 0; k < 2; ++k) {
+        inputStableFramebuffers[k].Release();
         inputStableTargets[k].Release();
+        inputStableAlphaTargets[k].Release();
         inputStableTileTargets[k].Release();
         inputStableTilesKnown[k] = false;
     }
@@ -302,8 +311,10 @@ void FXBase::ReleaseIdleTargets(const FrameState& state)
         else if (held && family.Expired(now))
             release();
     };
-    const bool stableHeld = inputStableTargets[0].Exists() || inputStableTargets[1].Exists() ||
-                            inputStableTileTargets[0].Exists() || inputStableTileTargets[1].Exists();
+    bool stableHeld = false;
+    for (int k = 0; k < 2; ++k)
+        stableHeld = stableHeld || inputStableTargets[k].Exists() || inputStableAlphaTargets[k].Exists() ||
+                     inputStableTileTargets[k].Exists();
     settle(idle.inputStable, stabilising, stableHeld, [this] { ReleaseInputStableTargets(); });
     settle(idle.reveal, revealing, revealTargets[0].Exists() || revealTargets[1].Exists(),
            [this] { ReleaseRevealTargets(); });
@@ -359,8 +370,8 @@ FXBase::TargetBytes FXBase::TargetMemory() const
     for (int k = 0; k < 2; ++k)
         bytes.fields += sum({&fieldStableTargets[k], &wideFieldTargets[k], &motionTargets[k], &physicsFieldTargets[k],
                              &springTargets[k], &inertiaFieldTargets[k]});
-    bytes.stabilisation = sum({&inputStableTargets[0], &inputStableTargets[1], &inputStableTileTargets[0],
-                               &inputStableTileTargets[1]});
+    bytes.stabilisation = sum({&inputStableTargets[0], &inputStableTargets[1], &inputStableAlphaTargets[0],
+                               &inputStableAlphaTargets[1], &inputStableTileTargets[0], &inputStableTileTargets[1]});
     bytes.reveal = sum({&revealTargets[0], &revealTargets[1]});
     bytes.main = sum({&scaledTarget, &tileOccupancyTarget, &tileLiveTarget, &preTarget, &stateTargets[0],
                       &stateTargets[1]});

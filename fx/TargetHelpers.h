@@ -16,12 +16,23 @@ inline bool Recreate(ffglqs::RenderTarget& target, int width, int height, GLenum
     return target.Create(width, height, format);
 }
 
-// Transparent black over the bound draw framebuffer's colour. The clear
-// colour is the host's state, so it is left alone.
-inline void ClearBoundToZero()
+// Transparent black over the bound draw framebuffer's first `drawBuffers`
+// colour attachments. The clear colour is the host's state, so it is left
+// alone.
+inline void ClearBoundToZero(int drawBuffers = 1)
 {
     const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    vyxgl::glClearBufferfv(GL_COLOR, 0, zero);
+    for (int i = 0; i < drawBuffers; ++i)
+        vyxgl::glClearBufferfv(GL_COLOR, i, zero);
+}
+
+// Reads of a one-channel target give its red as alpha too (the texture's
+// swizzle), so a pass reads the alpha of such a store and of a colour
+// texture alike. Leaves no texture bound on the active unit.
+inline void ReadRedAsAlpha(const ffglqs::RenderTarget& target)
+{
+    ffglqs::Scoped2DTextureBinding bind(target.Texture());
+    vyxgl::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
 }
 
 // Transparent black over the whole target. Leaves the viewport at the

@@ -14,5 +14,7 @@ constexpr int kUnitReveal = 6;
 constexpr int kUnitInertia = 7;
 constexpr int kUnitState = 8;
 constexpr int kUnitEcho = 9; // to 12, newest first
+// Past the memory units, so an effect's units stay where they always were.
+constexpr int kUnitInputAlpha = 14; // the working input's alpha (see FrameState::workingAlpha)
 
 } // namespace vyx

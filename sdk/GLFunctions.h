@@ -53,6 +53,8 @@ typedef std::uint64_t GLuint64;
 #define GL_TEXTURE_MIN_FILTER 0x2801
 #define GL_TEXTURE_WRAP_S 0x2802
 #define GL_TEXTURE_WRAP_T 0x2803
+#define GL_TEXTURE_SWIZZLE_A 0x8E45
+#define GL_RED 0x1903
 #define GL_RGBA8 0x8058
 #define GL_TEXTURE_BINDING_2D 0x8069
 #define GL_CLAMP_TO_EDGE 0x812F
@@ -62,6 +64,7 @@ typedef std::uint64_t GLuint64;
 #define GL_RGBA32F 0x8814
 #define GL_R32F 0x822E
 #define GL_R16F 0x822D
+#define GL_R16 0x822A
 #define GL_RGBA16F 0x881A
 #define GL_RGBA16 0x805B
 #define GL_ARRAY_BUFFER 0x8892

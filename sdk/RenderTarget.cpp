@@ -78,6 +78,7 @@ long long RenderTarget::Bytes() const
     switch (internalFormat) {
     case GL_RGBA8: texelBytes = 4; break;
     case GL_R16F: texelBytes = 2; break;
+    case GL_R16: texelBytes = 2; break;
     case GL_R32F: texelBytes = 4; break;
     case GL_RGBA16F: texelBytes = 8; break;
     case GL_RGBA16: texelBytes = 8; break;

@@ -8,3 +8,4 @@ uniform float bpm;
 uniform float phase;
 in vec2 i_uv;
 uniform sampler2D inputTexture;
+uniform sampler2D inputAlpha;

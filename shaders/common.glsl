@@ -209,8 +209,39 @@ vec2 fxInputCoord( vec2 p )
 }
 vec4 safePM( vec4 c );
 // The host's picture, never handed on invalid (a texel that is no number,
-// or colour above alpha, as a hostile host may send).
-vec4 srcPM( vec2 p ) { return safePM( texture( inputTexture, fxInputCoord( p ) ) ); }
+// or colour above alpha, as a hostile host may send). Its colour and alpha
+// are two textures: with the stabiliser, the host's own colour texel it
+// kept and the alpha it settled; without, the host's texture both times.
+// Each texel's colour is its straight colour over the settled alpha, and
+// the four texels around p are blended as linear filtering blends them
+// (see fxWorkingPM, the passes' same read): filtering the two textures
+// apart would weigh each colour by the host's alpha instead of the settled
+// one. Gathers at the corner the four texels share read them, where no
+// rounding can pick other texels; the weights are kept in steps of 1/65536
+// of a texel, so a texel's centre reads that texel exactly.
+vec4 srcPM( vec2 p )
+{
+    vec2 size = vec2( textureSize( inputAlpha, 0 ) );
+    vec2 f = fxInputCoord( p ) * size - 0.5;
+    vec2 base = floor( f );
+    vec2 w = floor( ( f - base ) * 65536.0 + 0.5 ) / 65536.0;
+    vec2 corner = ( base + 1.0 ) / size;
+    // Each gather holds texels (0, 1), (1, 1), (1, 0) and (0, 0) from the
+    // first, in that order.
+    vec4 a = textureGather( inputAlpha, corner, 3 );
+    vec4 own = textureGather( inputTexture, corner, 3 );
+    vec4 scale = mix( vec4( 0.0 ), a / own, greaterThan( own, vec4( 0.0 ) ) );
+    vec4 r = textureGather( inputTexture, corner, 0 ) * scale;
+    vec4 g = textureGather( inputTexture, corner, 1 ) * scale;
+    vec4 b = textureGather( inputTexture, corner, 2 ) * scale;
+    vec4 t00 = vec4( r.w, g.w, b.w, a.w );
+    vec4 t10 = vec4( r.z, g.z, b.z, a.z );
+    vec4 t01 = vec4( r.x, g.x, b.x, a.x );
+    vec4 t11 = vec4( r.y, g.y, b.y, a.y );
+    vec4 low = t00 + w.x * ( t10 - t00 );
+    vec4 high = t01 + w.x * ( t11 - t01 );
+    return safePM( low + w.y * ( high - low ) );
+}
 // Straight colour; nearly transparent pixels give black instead of a blown-up division.
 vec3 srcRGB( vec2 p )
 {

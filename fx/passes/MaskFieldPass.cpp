@@ -19,8 +19,10 @@ float Inverse(int texels)
 void DrawDownsample(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                     const ffglqs::RenderTarget& field, const MaskFieldInputs& inputs)
 {
-    FixedPassDraw draw(program, field, {inputs.inputTexture});
+    FixedPassDraw draw(program, field,
+                       {inputs.inputTexture, inputs.inputAlpha != 0 ? inputs.inputAlpha : inputs.inputTexture});
     program.SetSampler("inputTexture", 0);
+    program.SetSampler("inputAlpha", 1);
     program.SetVec2("maxUV", inputs.maxU, inputs.maxV);
     program.SetVec2("fieldTexel", Inverse(field.Width()), Inverse(field.Height()));
     program.SetFloat("maskMode", static_cast<float>(inputs.maskMode));

@@ -30,7 +30,10 @@ constexpr int kWideGridPad = 2;
 Size WideGridSize(Size field);
 
 struct MaskFieldInputs {
-    GLuint inputTexture = 0; // the working input, premultiplied
+    GLuint inputTexture = 0; // the working input's colour, premultiplied
+    // Its alpha when kept apart (the stabilised alpha), or 0 for the
+    // texture's own.
+    GLuint inputAlpha = 0;
     float maxU = 1.0f;       // share of the input texture that holds the picture
     float maxV = 1.0f;
     int maskMode = kMaskModeAlpha;

@@ -42,12 +42,14 @@ bool CompileHistoryCaptureProgram(ffglqs::ShaderProgram& program)
 }
 
 void DrawHistoryCapture(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                        const ffglqs::RenderTarget& target, GLuint inputTexture, float maxU, float maxV)
+                        const ffglqs::RenderTarget& target, GLuint inputTexture, GLuint inputAlpha, float maxU,
+                        float maxV)
 {
-    FixedPassDraw draw(program, target, {inputTexture});
+    FixedPassDraw draw(program, target, {inputTexture, inputAlpha});
     if (!draw.Ready())
         return;
     program.SetSampler("inputTexture", 0);
+    program.SetSampler("inputAlpha", 1);
     program.SetVec2("maxUV", maxU, maxV);
     quad.Draw();
 }

@@ -37,11 +37,14 @@ StateStep AdvanceStateTime(double lastStateTime, double now, bool recreated);
 
 bool CompileHistoryCaptureProgram(ffglqs::ShaderProgram& program);
 
-// Copies the visible picture of `inputTexture` over the whole of `target`,
-// which must exist (otherwise nothing is drawn). Puts back the framebuffer
-// bindings it found and leaves no program bound, its unit empty and unit 0
-// active; the viewport is left at the target's size.
+// Copies the visible picture of the working input (`inputTexture`, with its
+// alpha `inputAlpha`: the stabilised alpha, or `inputTexture` itself) over
+// the whole of `target`, premultiplied, which must exist (otherwise nothing
+// is drawn). Puts back the framebuffer bindings it found and leaves no
+// program bound, its units empty and unit 0 active; the viewport is left at
+// the target's size.
 void DrawHistoryCapture(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                        const ffglqs::RenderTarget& target, GLuint inputTexture, float maxU, float maxV);
+                        const ffglqs::RenderTarget& target, GLuint inputTexture, GLuint inputAlpha, float maxU,
+                        float maxV);
 
 } // namespace vyx

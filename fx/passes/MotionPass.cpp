@@ -26,21 +26,30 @@ float RevealThreshold(float motionSens, float frameDt)
     return (0.14f - 0.11f * motionSens) * Sixtieths(frameDt);
 }
 
+std::string RevealFragment()
+{
+    return WithPictureGuard(text::fx_passes_reveal);
+}
+
 bool CompileRevealProgram(ffglqs::ShaderProgram& program)
 {
-    return CompileFixedPass(program, text::fx_passes_reveal);
+    return CompileFixedPass(program, RevealFragment());
 }
 
 
 void DrawReveal(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                 const ffglqs::RenderTarget& target, const RevealInputs& inputs)
 {
-    FixedPassDraw draw(program, target, {inputs.current, inputs.previous, inputs.history});
+    FixedPassDraw draw(program, target,
+                       {inputs.currentColour, inputs.currentAlpha, inputs.previousColour, inputs.previousAlpha,
+                        inputs.history});
     if (!draw.Ready())
         return;
-    program.SetSampler("curTex", 0);
-    program.SetSampler("prevTex", 1);
-    program.SetSampler("histTex", 2);
+    program.SetSampler("curColour", 0);
+    program.SetSampler("curAlpha", 1);
+    program.SetSampler("prevColour", 2);
+    program.SetSampler("prevAlpha", 3);
+    program.SetSampler("histTex", 4);
     program.SetVec2("texel", 1.0f / static_cast<float>(target.Width()),
                     1.0f / static_cast<float>(target.Height()));
     program.SetFloat("thr", inputs.threshold);

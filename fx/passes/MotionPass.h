@@ -10,6 +10,8 @@
 #include "sdk/RenderTarget.h"
 #include "sdk/ShaderProgram.h"
 
+#include <string>
+
 namespace vyx {
 
 // The part of a trail kept this frame, for a Motion_Decay `d` stated per
@@ -31,8 +33,12 @@ float RevealSpread(float frameDt);
 float RevealThreshold(float motionSens, float frameDt);
 
 struct RevealInputs {
-    GLuint current = 0;  // the newest stabilised input
-    GLuint previous = 0; // the stabilised input of the previous frame
+    // The newest stabilised input and that of the previous frame, each its
+    // colour texel and its settled alpha (see fxWorkingPM).
+    GLuint currentColour = 0;
+    GLuint currentAlpha = 0;
+    GLuint previousColour = 0;
+    GLuint previousAlpha = 0;
     GLuint history = 0;  // the reveal mask of the previous frame
     float threshold = 0.074f;
     float decay = 0.92f;
@@ -40,6 +46,8 @@ struct RevealInputs {
     float warm = 0.0f;
 };
 
+// The reveal's fragment text as compiled.
+std::string RevealFragment();
 bool CompileRevealProgram(ffglqs::ShaderProgram& program);
 
 // Draws into the whole of `target`, which must exist (otherwise nothing is

@@ -40,14 +40,15 @@ bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program)
 
 namespace {
 
-constexpr int kUnitLiveTiles = 2;
+constexpr int kUnitLiveTiles = 3;
 
 // The stabiliser's own uniforms; the tiled vertex shader's coordinate spans
 // the whole target, like the input texture's copy it makes.
 void SetInputStableUniforms(const ffglqs::ShaderProgram& program, const InputStableInputs& inputs)
 {
     program.SetSampler("inputTexture", 0);
-    program.SetSampler("prevTex", 1);
+    program.SetSampler("prevColour", 1);
+    program.SetSampler("prevAlpha", 2);
     program.SetFloat("amin", inputs.amin);
     program.SetFloat("sixtieths", inputs.sixtieths);
     program.SetFloat("warm", inputs.warm);
@@ -57,9 +58,12 @@ void SetInputStableUniforms(const ffglqs::ShaderProgram& program, const InputSta
 } // namespace
 
 void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
-                     const ffglqs::RenderTarget& target, const InputStableInputs& inputs)
+                     const ffglqs::MultiTargetFramebuffer& target, const InputStableInputs& inputs)
 {
-    FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous});
+    if (!target.Exists())
+        return;
+    FixedPassDraw draw(program, target.Framebuffer(), target.Width(), target.Height(),
+                       {inputs.inputTexture, inputs.previousColour, inputs.previousAlpha});
     if (!draw.Ready())
         return;
     SetInputStableUniforms(program, inputs);
@@ -68,7 +72,7 @@ void DrawInputStable(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
 }
 
 bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::ShaderProgram& tilesProgram,
-                          const ffglqs::FullScreenQuad& quad, const ffglqs::RenderTarget& target,
+                          const ffglqs::FullScreenQuad& quad, const ffglqs::MultiTargetFramebuffer& target,
                           const ffglqs::RenderTarget& live, const InputStableInputs& inputs)
 {
     const Size size{target.Width(), target.Height()};
@@ -76,20 +80,23 @@ bool DrawInputStableTiled(const ffglqs::ShaderProgram& program, const ffglqs::Sh
     if (!target.Exists() || live.Width() != grid.columns || live.Height() != grid.rows)
         return false;
     {
-        FixedPassDraw draw(tilesProgram, live, {inputs.inputTexture, inputs.previous, inputs.previousTiles});
+        // Whatever the previous frame left is in its alpha: a colour texel
+        // is kept only where that alpha is not 0.
+        FixedPassDraw draw(tilesProgram, live, {inputs.inputTexture, inputs.previousAlpha, inputs.previousTiles});
         if (!draw.Ready())
             return false;
         tilesProgram.SetSampler("inputTexture", 0);
-        tilesProgram.SetSampler("prevTex", 1);
+        tilesProgram.SetSampler("prevAlpha", 1);
         tilesProgram.SetSampler("prevTiles", 2);
         tilesProgram.SetInt("prevTilesKnown", inputs.previousTiles != 0 ? 1 : 0);
         tilesProgram.SetVec2("tileSize", TileUV(size.width), TileUV(size.height));
         quad.Draw();
     }
-    FixedPassDraw draw(program, target, {inputs.inputTexture, inputs.previous, live.Texture()});
+    FixedPassDraw draw(program, target.Framebuffer(), size.width, size.height,
+                       {inputs.inputTexture, inputs.previousColour, inputs.previousAlpha, live.Texture()});
     if (!draw.Ready())
         return false;
-    ClearBoundToZero();
+    ClearBoundToZero(2);
     SetInputStableUniforms(program, inputs);
     SetTileUniforms(program, grid, size, kUnitLiveTiles, true);
     quad.DrawInstanced(grid.Count());

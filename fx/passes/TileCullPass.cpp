@@ -72,10 +72,10 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
         const bool fromTiles = inputs.workingInputTiles != 0;
         const ffglqs::ShaderProgram& program = fromTiles ? programs.occupancyFromTiles : programs.occupancy;
         FixedPassDraw draw(program, occupancy,
-                           {inputs.workingInput, inputs.maskField, fromTiles ? inputs.workingInputTiles : 0u});
+                           {inputs.workingAlpha, inputs.maskField, fromTiles ? inputs.workingInputTiles : 0u});
         if (!draw.Ready())
             return;
-        program.SetSampler("inputTexture", 0);
+        program.SetSampler("inputAlpha", 0);
         program.SetSampler("maskField", 1);
         if (fromTiles)
             program.SetSampler("inputTiles", 2);

@@ -50,7 +50,9 @@ bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledV
 void ReleaseTileCullPrograms(TileCullPrograms& programs);
 
 struct TileCullInputs {
-    GLuint workingInput = 0;
+    // The working input's alpha: the stabilised alpha, or the working input
+    // itself. The look draws nothing where it is exactly 0.
+    GLuint workingAlpha = 0;
     // One texel per 32-pixel tile of the working input, marked where it may
     // hold anything (it is transparent black on the rest), or 0 to search
     // the working input itself.

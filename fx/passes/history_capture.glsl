@@ -4,10 +4,11 @@
 in vec2 uv;
 out vec4 fragColor;
 
-uniform sampler2D inputTexture;
+uniform sampler2D inputTexture; // the working input's colour
+uniform sampler2D inputAlpha;   // and its alpha (see fxWorkingPM)
 uniform vec2 maxUV; // share of the input texture that holds the picture
 
 void main()
 {
-	fragColor = fxCleanPM( texture( inputTexture, uv * maxUV ) );
+	fragColor = fxWorkingPM( inputTexture, inputAlpha, uv * maxUV );
 }

@@ -6,7 +6,8 @@
 in vec2 uv;
 out vec4 fragColor;
 
-uniform sampler2D inputTexture;
+uniform sampler2D inputTexture; // the working input's colour
+uniform sampler2D inputAlpha;   // and its alpha (see fxWorkingPM)
 uniform vec2 maxUV;      // share of the input texture that holds the picture
 uniform vec2 fieldTexel; // one field texel in uv
 uniform float maskMode;  // 0 alpha, 1 luma key, 2 full frame; other values act as 0
@@ -21,7 +22,7 @@ void addTap( vec2 p, int mode, inout float maskSum, inout float lumaSum )
 	// padding beyond maxUV that must never count as subject, and a tap right
 	// at the picture's edge would blend half of it in.
 	vec2 h = 0.5 / vec2( max( textureSize( inputTexture, 0 ), ivec2( 1 ) ) );
-	vec4 c = fxCleanPM( texture( inputTexture, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) ) );
+	vec4 c = fxWorkingPM( inputTexture, inputAlpha, clamp( clamp( p, 0.0, 1.0 ) * maxUV, h, max( maxUV - h, h ) ) );
 	vec3 straight = c.a > 1e-4 ? c.rgb / c.a : vec3( 0.0 );
 	float y = dot( straight, kLumaWeights );
 

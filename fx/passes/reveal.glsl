@@ -7,32 +7,39 @@
 in vec2 uv;
 out vec4 fragColor;
 
-uniform sampler2D curTex;  // the newest stabilised input
-uniform sampler2D prevTex; // the stabilised input of the previous frame
-uniform sampler2D histTex; // the reveal mask of the previous frame
-uniform vec2 texel;        // one texel of the stabilised input, in uv
-uniform float thr;         // smallest change that counts
-uniform float decay;       // part of the trail kept this frame
-uniform float spread;      // share of the blur this frame: 1 for a 60th of a second, up to 2
-uniform float warm;        // 0 until both stabilised frames are real
+uniform sampler2D curColour;  // the newest stabilised input (see fxStableTexelPM)
+uniform sampler2D curAlpha;
+uniform sampler2D prevColour; // the stabilised input of the previous frame
+uniform sampler2D prevAlpha;
+uniform sampler2D histTex;    // the reveal mask of the previous frame
+uniform vec2 texel;           // one texel of the stabilised input, in uv
+uniform float thr;            // smallest change that counts
+uniform float decay;          // part of the trail kept this frame
+uniform float spread;         // share of the blur this frame: 1 for a 60th of a second, up to 2
+uniform float warm;           // 0 until both stabilised frames are real
 
 const vec3 kLumaWeights = vec3( 0.299, 0.587, 0.114 );
 const float kTrailEnd = 0.02;
 
-float changed( vec2 q )
+// The stabilised input has the reveal's size, so each tap is one texel of
+// it; past the edge the edge texel stands in, as filtering clamped to the
+// edge gives.
+float changed( ivec2 at )
 {
-	vec4 c = texture( curTex, q );
-	vec4 p = texture( prevTex, q );
+	at = clamp( at, ivec2( 0 ), textureSize( curAlpha, 0 ) - 1 );
+	vec4 c = fxStableTexelPM( curColour, curAlpha, at );
+	vec4 p = fxStableTexelPM( prevColour, prevAlpha, at );
 	float d = max( abs( dot( c.rgb - p.rgb, kLumaWeights ) ), abs( c.a - p.a ) * 0.8 );
 	return d >= thr ? 1.0 : 0.0;
 }
 
 void main()
 {
+	ivec2 here = ivec2( gl_FragCoord.xy );
 	float n = 0.0;
 	for( int j = -1; j <= 1; ++j )
 		for( int i = -1; i <= 1; ++i )
-			n += changed( uv + vec2( float( i ), float( j ) ) * texel );
+			n += changed( here + ivec2( i, j ) );
 	float raw = smoothstep( 2.5, 5.0, n ) * warm;
 
 	// The trail spreads by a five-tap cross (half in the middle, an eighth

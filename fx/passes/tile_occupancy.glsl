@@ -8,7 +8,7 @@
 in vec2 uv;
 out vec4 occupied;
 
-uniform sampler2D inputTexture; // the working input
+uniform sampler2D inputAlpha;   // the working input's alpha, read as alpha
 uniform sampler2D maskField;    // the stabilised mask field
 uniform vec2 maxUV;             // share of the input texture that holds the picture
 uniform vec2 tileSize;          // one tile in picture uv
@@ -25,7 +25,7 @@ bool inputHolds( ivec2 xs, ivec2 ys )
 #ifdef FX_INPUT_TILES
 	return anyTileMarked( inputTiles, xs, ys );
 #else
-	return anyHolding( inputTexture, xs, ys, 3, 0.0 );
+	return anyHolding( inputAlpha, xs, ys, 3, 0.0 );
 #endif
 }
 
@@ -34,7 +34,7 @@ void main()
 	ivec2 tile = ivec2( gl_FragCoord.xy );
 	vec2 lo = vec2( tile ) * tileSize;
 	vec2 hi = min( lo + tileSize, vec2( 1.0 ) );
-	ivec2 inputSize = textureSize( inputTexture, 0 );
+	ivec2 inputSize = textureSize( inputAlpha, 0 );
 	vec2 inputScale = vec2( inputSize ) * maxUV;
 	ivec2 fieldSize = textureSize( maskField, 0 );
 	bool fromInput = inputHolds( reach( lo.x, hi.x, inputScale.x, inputSize.x ),

@@ -1,9 +1,11 @@
 // The common library's input, mask, field, memory, coordinate and output helpers as the driver
 // runs them, on small synthetic textures.
 
+#include "fx/TextureUnits.h"
 #include "tests/gpu/GLTestContext.h"
 #include "tests/gpu/ProbeCompare.h"
 #include "tests/gpu/ShaderProbe.h"
+#include "tests/reference/TemporalReference.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +27,12 @@ using ref::Vec4;
 constexpr float kTolerance = 1e-6f;
 
 // Texture units as the frame driver binds them.
-constexpr int kInputUnit = 0;
-constexpr int kMaskFieldUnit = 1;
-constexpr int kPreUnit = 4;
-constexpr int kStateUnit = 8;
-constexpr int kEcho0Unit = 9;
+constexpr int kInputUnit = vyx::kUnitInput;
+constexpr int kInputAlphaUnit = vyx::kUnitInputAlpha;
+constexpr int kMaskFieldUnit = vyx::kUnitMaskField;
+constexpr int kPreUnit = vyx::kUnitPre;
+constexpr int kStateUnit = vyx::kUnitState;
+constexpr int kEcho0Unit = vyx::kUnitEcho;
 
 // An input picture one texel high; its texel i is read at uv ((i + 0.5) / count, 0.5).
 ProbeTexture InputRow(const std::vector<Vec4>& texels)
@@ -104,6 +107,47 @@ vec4 probe()
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(Near(result.At(i, 0), straight[i], kTolerance)) << "srcRGB, case " << i;
         EXPECT_TRUE(Same(result.At(i, 1), premultiplied[i])) << "srcPM, case " << i;
+    }
+}
+
+// The look reads the stabilised input as the passes do (fxWorkingPM): each
+// texel's straight colour over its settled alpha, blended as linear
+// filtering blends. A bright texel half settled sits next to one that faded
+// long ago (its own alpha 0.8, settled 0.05), one with no colour that still
+// fades and a faint one; filtering colour and alpha apart would weigh the
+// faded texel's colour by its old alpha. Reads past the picture take its
+// edge texel.
+TEST(CommonLibraryGLTest, SrcPMReadsEachTexelsStraightColourOverItsSettledAlpha)
+{
+    const std::vector<Vec4> colour = {
+        {1.0f, 0.2f, 0.0f, 1.0f}, {0.0f, 0.64f, 0.32f, 0.8f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.25f, 0.5f, 0.1f, 0.5f}};
+    const float settled[] = {0.5f, 0.05f, 0.01f, 0.3f};
+    ProbeRun run;
+    run.textures["inputTexture"] = InputRow(colour);
+    run.textures["inputTexture"].filter = GL_LINEAR;
+    ProbeTexture alpha = run.textures["inputTexture"];
+    alpha.unit = kInputAlphaUnit;
+    for (size_t i = 0; i < colour.size(); ++i)
+        alpha.texels[i] = {0.0f, 0.0f, 0.0f, settled[i]};
+    run.textures["inputAlpha"] = alpha;
+    const float us[] = {TexelCentre(0, 4), 0.25f, 0.1875f, 0.5f, 0.6875f, TexelCentre(3, 4), -0.4f, 1.3f};
+    for (const float u : us)
+        run.args.push_back({{u, 0.5f}});
+    run.fragmentSource = ProbeLibrarySource("vec4 probe() { return srcPM( arg( 0 ).xy ); }");
+    const ProbeResult result = RunProbe(run);
+    ASSERT_TRUE(result.ok) << result.error;
+
+    ref::Picture colours(4, 1);
+    ref::Picture alphas(4, 1);
+    for (int i = 0; i < 4; ++i) {
+        colours.At(i, 0) = {colour[i].x, colour[i].y, colour[i].z, colour[i].w};
+        alphas.At(i, 0) = {0.0f, 0.0f, 0.0f, settled[i]};
+    }
+    for (size_t i = 0; i < std::size(us); ++i) {
+        const float u = std::clamp(us[i], TexelCentre(0, 4), TexelCentre(3, 4));
+        const ref::Rgba want = ref::WorkingSample(colours, alphas, u, 0.5f);
+        // The blend's weights are kept in 1/65536 steps of a texel.
+        EXPECT_TRUE(Near(result.At(static_cast<int>(i)), {want.r, want.g, want.b, want.a}, 2e-5f)) << "u " << us[i];
     }
 }
 

@@ -149,9 +149,9 @@ GLuint FXBaseInspector::StableFieldFramebuffer(const FXBase& fx)
     return fx.fieldStableTargets[fx.fieldStableIndex].Framebuffer();
 }
 
-GLuint FXBaseInspector::StableInputFramebuffer(const FXBase& fx)
+GLuint FXBaseInspector::StableInputAlphaFramebuffer(const FXBase& fx)
 {
-    return fx.inputStableTargets[fx.inputStableIndex].Framebuffer();
+    return fx.inputStableAlphaTargets[fx.inputStableIndex].Framebuffer();
 }
 
 GLuint FXBaseInspector::RevealFramebuffer(const FXBase& fx)

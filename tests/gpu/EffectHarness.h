@@ -92,7 +92,8 @@ struct FXBaseInspector {
     static GLuint PhysicsFramebuffer(const FXBase& fx, int slot);
     // The newest result of each pair: what the next pass or frame reads.
     static GLuint StableFieldFramebuffer(const FXBase& fx);
-    static GLuint StableInputFramebuffer(const FXBase& fx);
+    // The stabilised input's settled alpha, in red.
+    static GLuint StableInputAlphaFramebuffer(const FXBase& fx);
     static GLuint RevealFramebuffer(const FXBase& fx);
     static GLuint MotionFramebuffer(const FXBase& fx);
     static GLuint CurrentPhysicsFramebuffer(const FXBase& fx);

@@ -313,8 +313,8 @@ std::vector<RateRow> Rows()
             const vyx::test::FXBaseInspectorView view = probe.View();
             const float held = field ? Probe::AtCentre(FXBaseInspector::StableFieldFramebuffer(probe.fx),
                                                        view.fieldWidth, view.fieldHeight, 0)
-                                     : Probe::AtCentre(FXBaseInspector::StableInputFramebuffer(probe.fx),
-                                                       view.inputStableWidth, view.inputStableHeight, 3);
+                                     : Probe::AtCentre(FXBaseInspector::StableInputAlphaFramebuffer(probe.fx),
+                                                       view.inputStableWidth, view.inputStableHeight, 0);
             return fadeAlpha(t) - held;
         };
     };

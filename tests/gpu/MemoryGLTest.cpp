@@ -6,6 +6,7 @@
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/FXBase.h"
+#include "fx/TextureUnits.h"
 #include "host/ContactSheet.h"
 #include "host/Image.h"
 #include "host/TestSubject.h"
@@ -71,7 +72,8 @@ void Set(FXBase& fx, const char* name, float value)
 }
 
 // The memory units of the main pass, and the samplers that name them.
-constexpr int kMemoryUnits[6] = {4, 8, 9, 10, 11, 12};
+constexpr int kMemoryUnits[6] = {vyx::kUnitPre,      vyx::kUnitState,    vyx::kUnitEcho,
+                                  vyx::kUnitEcho + 1, vyx::kUnitEcho + 2, vyx::kUnitEcho + 3};
 const char* const kMemorySamplers[6] = {"preTex", "stateTex", "echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 
 // Just before the main draw, what is bound on each memory unit and which
@@ -486,8 +488,8 @@ INSTANTIATE_TEST_SUITE_P(Facilities, BindingTest,
                                          BindingCase{"pre_and_state", 0, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The product's effect keeps no memory: during its main draw units 4, 8 and
-// 9..12 are empty, the samplers it declares keep unit 0, and no memory
+// The product's effect keeps no memory: during its main draw the memory
+// units are empty, the samplers it declares keep unit 0, and no memory
 // target exists.
 TEST_F(MemoryTest, TheOrvaneEffectGetsNoMemoryPassesOrBindings)
 {
@@ -517,7 +519,7 @@ struct HostState {
     GLint drawFramebuffer, readFramebuffer;
     std::array<GLint, 4> viewport;
     GLint program, activeUnit;
-    std::array<GLint, 13> units;
+    std::array<GLint, 16> units;
     GLenum error;
 };
 
@@ -529,7 +531,7 @@ HostState ReadHostState()
     glGetIntegerv(GL_VIEWPORT, s.viewport.data());
     glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeUnit);
-    for (int unit = 0; unit < 13; ++unit) {
+    for (int unit = 0; unit < 16; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.units[static_cast<size_t>(unit)]);
     }
@@ -570,7 +572,7 @@ TEST_F(MemoryTest, EveryFacilityOnLeavesTheHostsGLStateAlone)
         EXPECT_EQ(after.viewport, (std::array<GLint, 4>{3, 2, kWidth - 5, kHeight - 4})) << "frame " << k;
         EXPECT_EQ(after.program, 0) << "frame " << k;
         EXPECT_EQ(after.activeUnit, GL_TEXTURE0) << "frame " << k;
-        EXPECT_EQ(after.units, (std::array<GLint, 13>{})) << "frame " << k;
+        EXPECT_EQ(after.units, (std::array<GLint, 16>{})) << "frame " << k;
         EXPECT_EQ(after.error, static_cast<GLenum>(GL_NO_ERROR)) << "frame " << k;
         for (int u = 0; u < 6; ++u)
             EXPECT_NE(fx.bound[u], 0) << "unit " << kMemoryUnits[u] << " is in use during the main draw";

@@ -120,9 +120,11 @@ protected:
         output.Release();
         EXPECT_TRUE(output.Create(now.width, now.height, GL_RGBA32F));
 
+        // Each frame premultiplied in one texture, as its own colour texel
+        // and alpha: the stabilised input reads back as that picture.
         vyx::RevealInputs inputs;
-        inputs.current = input.Texture();
-        inputs.previous = previous.Texture();
+        inputs.currentColour = inputs.currentAlpha = input.Texture();
+        inputs.previousColour = inputs.previousAlpha = previous.Texture();
         inputs.history = history.Texture();
         inputs.threshold = 0.074f; // Motion_Sens 0.6
         inputs.decay = 0.92f;

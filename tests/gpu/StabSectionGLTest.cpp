@@ -31,7 +31,8 @@ public:
     void Set(const char* name, float value) { Parameters().SetValue(Parameters().IndexOf(name), value); }
 };
 
-const char* const kShowInput = "void main() { fragColor = texture( inputTexture, i_uv ); }\n";
+// The working input as the look reads it.
+const char* const kShowInput = "void main() { fragColor = srcPM( i_uv / maxUV ); }\n";
 const char* const kShowFieldLuma =
     "void main() { fragColor = vec4( vec3( field( i_uv / maxUV ).a ), 1.0 ); }\n";
 
@@ -154,6 +155,12 @@ TEST_F(StabSectionTest, TheStabilisedInputFollowsTheInputTextureAndTheRenderSize
     vyx::test::FXBaseInspectorView view = FXBaseInspector::View(*effect);
     EXPECT_EQ(view.inputStableWidth, kWidth + 8);
     EXPECT_EQ(view.inputStableHeight, kHeight + 8);
+    // Each of the pair holds six bytes a texel (the colour texel in eight
+    // bits a channel, the alpha in 16) and a tile's mark in four: twelve
+    // bytes a texel and a little, not the sixteen of two 16-bit RGBA frames.
+    const long long texels = static_cast<long long>(kWidth + 8) * (kHeight + 8);
+    const vyx::TileGrid tiles = vyx::TileGridFor({kWidth + 8, kHeight + 8});
+    EXPECT_EQ(effect->TargetMemory().stabilisation, 12 * texels + 2 * 4 * tiles.Count());
 
     effect->Set("Render_Scale", 3.0f); // 50%
     Frame(255, 100, 8);

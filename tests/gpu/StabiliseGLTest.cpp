@@ -1,9 +1,13 @@
 // The two temporal stabilisers drawn on crafted inputs in float targets and
 // read back: uniform pictures against values worked out by hand, random
-// pictures against the CPU reference, and the GL state left behind.
+// pictures against the CPU reference, and the GL state left behind. The
+// input's stabiliser draws a colour texel and an alpha; what the passes
+// read of them is compared.
 
 #include "fx/passes/StabilisePass.h"
+#include "fx/TargetHelpers.h"
 #include "fx/passes/FixedPass.h"
+#include "sdk/MultiTargetFramebuffer.h"
 #include "tests/gpu/GLTestContext.h"
 #include "tests/gpu/PassTestGL.h"
 #include "tests/reference/TemporalReference.h"
@@ -36,6 +40,54 @@ constexpr float kExact = 1e-6f;
 // where the random values fall, so that trace stays tiny.
 constexpr float kPictureTolerance = 1e-5f;
 
+// What the input's stabiliser draws into: the colour texel and the alpha,
+// at once. Float targets show exactly what was drawn; the effect's own
+// formats show what its store keeps.
+struct StableStore {
+    ffglqs::RenderTarget colour;
+    ffglqs::RenderTarget alpha;
+    ffglqs::MultiTargetFramebuffer both;
+
+    bool Create(int width, int height, GLenum colourFormat = GL_RGBA32F, GLenum alphaFormat = GL_RGBA32F)
+    {
+        Release();
+        if (!colour.Create(width, height, colourFormat) || !alpha.Create(width, height, alphaFormat) ||
+            !both.Create({&colour, &alpha}))
+            return false;
+        if (alphaFormat == vyx::kInputStableAlphaFormat)
+            vyx::ReadRedAsAlpha(alpha);
+        return true;
+    }
+    bool CreateAsTheEffect(int width, int height)
+    {
+        return Create(width, height, vyx::kInputStableColourFormat, vyx::kInputStableAlphaFormat);
+    }
+    void Release()
+    {
+        both.Release();
+        colour.Release();
+        alpha.Release();
+    }
+    void Clear(const Rgba& value) const
+    {
+        vyx::test::Clear(colour, value);
+        vyx::test::Clear(alpha, value);
+    }
+    // The settled alpha, which is red in either store.
+    Picture Alpha() const { return ReadBack(alpha); }
+    // What the passes read: each colour texel's straight colour over its
+    // settled alpha.
+    Picture Read() const
+    {
+        const Picture texels = ReadBack(colour);
+        const Picture alphas = Alpha();
+        Picture out(texels.width, texels.height);
+        for (std::size_t i = 0; i < out.texels.size(); ++i)
+            out.texels[i] = vyx::ref::WorkingTexel(texels.texels[i], alphas.texels[i].r);
+        return out;
+    }
+};
+
 class StabiliseGLTest : public testing::Test {
 protected:
     void SetUp() override
@@ -49,8 +101,10 @@ protected:
     void TearDown() override
     {
         caller.Release();
-        for (ffglqs::RenderTarget* target : {&current, &previous, &output, &live, &pair[0], &pair[1]})
+        for (ffglqs::RenderTarget* target : {&current, &previous, &live})
             target->Release();
+        for (StableStore* store : {&output, &pair[0], &pair[1]})
+            store->Release();
         quad.Release();
         inputProgram.Release();
         tilesProgram.Release();
@@ -62,15 +116,17 @@ protected:
     {
         Fill(current, now);
         Fill(previous, before);
-        output.Release();
-        ASSERT_TRUE(output.Create(now.width, now.height, GL_RGBA32F));
+        ASSERT_TRUE(output.Create(now.width, now.height));
     }
 
     vyx::InputStableInputs InputInputs(float amin, float warm, float sixtieths = 1.0f) const
     {
         vyx::InputStableInputs inputs;
         inputs.inputTexture = current.Texture();
-        inputs.previous = previous.Texture();
+        // The previous frame premultiplied in one texture is its own colour
+        // texel and alpha.
+        inputs.previousColour = previous.Texture();
+        inputs.previousAlpha = previous.Texture();
         inputs.amin = amin;
         inputs.sixtieths = sixtieths;
         inputs.warm = warm;
@@ -80,8 +136,8 @@ protected:
     Picture DrawInput(const Picture& input, const Picture& before, float amin, float warm, float sixtieths = 1.0f)
     {
         Prepare(input, before);
-        vyx::DrawInputStable(inputProgram, quad, output, InputInputs(amin, warm, sixtieths));
-        return ReadBack(output);
+        vyx::DrawInputStable(inputProgram, quad, output.both, InputInputs(amin, warm, sixtieths));
+        return output.Read();
     }
 
     // The field's stabiliser as the mask field's finishing draw runs it on
@@ -89,14 +145,14 @@ protected:
     Picture DrawField(const Picture& field, const Picture& before, float amin, float warm, float sixtieths = 1.0f)
     {
         Prepare(field, before);
-        vyx::FixedPassDraw draw(fieldProgram, output, {current.Texture(), previous.Texture()});
+        vyx::FixedPassDraw draw(fieldProgram, output.colour, {current.Texture(), previous.Texture()});
         fieldProgram.SetSampler("curTex", 0);
         fieldProgram.SetSampler("prevTex", 1);
         fieldProgram.SetFloat("amin", amin);
         fieldProgram.SetFloat("sixtieths", sixtieths);
         fieldProgram.SetFloat("warm", warm);
         quad.Draw();
-        return ReadBack(output);
+        return ReadBack(output.colour);
     }
 
     // fxStableField, the production text, around a main of the test's.
@@ -119,21 +175,19 @@ protected:
     // tiles were drawn.
     Picture DrawInputTiled(float amin, float warm)
     {
-        const vyx::TileGrid grid = vyx::TileGridFor({output.Width(), output.Height()});
+        const vyx::TileGrid grid = vyx::TileGridFor({output.both.Width(), output.both.Height()});
         live.Release();
         EXPECT_TRUE(live.Create(grid.columns, grid.rows, GL_RGBA8));
-        vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output, live, InputInputs(amin, warm));
-        return ReadBack(output);
+        vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output.both, live, InputInputs(amin, warm));
+        return output.Read();
     }
 
     // The frame driver's pair of stabilised inputs, in its store, for a run
     // of frames: each stabilises `current` over the previous one.
     void StartPair(int side, float amin)
     {
-        for (ffglqs::RenderTarget& target : pair) {
-            target.Release();
-            ASSERT_TRUE(target.Create(side, side, vyx::kInputStableFormat));
-        }
+        for (StableStore& store : pair)
+            ASSERT_TRUE(store.CreateAsTheEffect(side, side));
         pairAmin = amin;
         pairIndex = 0;
     }
@@ -142,26 +196,27 @@ protected:
     {
         vyx::InputStableInputs inputs;
         inputs.inputTexture = current.Texture();
-        inputs.previous = pair[pairIndex].Texture();
+        inputs.previousColour = pair[pairIndex].colour.Texture();
+        inputs.previousAlpha = pair[pairIndex].alpha.Texture();
         inputs.amin = pairAmin;
         inputs.warm = warm;
-        vyx::DrawInputStable(inputProgram, quad, pair[pairIndex ^ 1], inputs);
+        vyx::DrawInputStable(inputProgram, quad, pair[pairIndex ^ 1].both, inputs);
         pairIndex ^= 1;
     }
 
-    Picture PairPicture() const { return ReadBack(pair[pairIndex]); }
+    const StableStore& PairNewest() const { return pair[pairIndex]; }
 
     ffglqs::ShaderProgram inputProgram;
     ffglqs::ShaderProgram tilesProgram;
     ffglqs::ShaderProgram fieldProgram;
     ffglqs::FullScreenQuad quad;
-    ffglqs::RenderTarget pair[2];
+    StableStore pair[2];
     float pairAmin = 1.0f;
     int pairIndex = 0;
     ffglqs::RenderTarget live;
     ffglqs::RenderTarget current;
     ffglqs::RenderTarget previous;
-    ffglqs::RenderTarget output;
+    StableStore output;
     CallerState caller;
 };
 
@@ -188,6 +243,9 @@ Picture Map(const Picture& now, const Picture& before,
         out.texels[i] = texel(now.texels[i], before.texels[i]);
     return out;
 }
+
+float Level8(int level) { return static_cast<float>(level) / 255.0f; }
+float Level16(int level) { return static_cast<float>(level) / 65535.0f; }
 
 float Unit(std::mt19937& random)
 {
@@ -333,10 +391,12 @@ TEST_F(StabiliseGLTest, AVanishedSubjectLeavesNoGhostAtAnyFrameRate)
         Fill(current, gone);
         for (int k = 0; k < static_cast<int>(2.0 * fps); ++k)
             StepPair(1.0f);
-        const Picture left = PairPicture();
+        // Neither the colour texel nor the alpha (red) keeps anything.
         float largest = 0.0f;
-        for (const Rgba& t : left.texels)
+        for (const Rgba& t : ReadBack(PairNewest().colour).texels)
             largest = std::max({largest, t.r, t.g, t.b, t.a});
+        for (const Rgba& t : PairNewest().Alpha().texels)
+            largest = std::max(largest, t.r);
         EXPECT_EQ(largest, 0.0f) << "two seconds after the subject vanished";
     }
 }
@@ -366,12 +426,52 @@ TEST_F(StabiliseGLTest, ASmallStepOfASoftEdgeSettlesAlongOneCurveAtAnyFrameRate)
         for (int tenth = 1; tenth <= 15; ++tenth) {
             for (int k = 0; k < perTenth; ++k)
                 StepPair(1.0f);
-            const float left = (0.6f - PairPicture().At(1, 1).a) / 0.1f;
+            const float left = (0.6f - PairNewest().Alpha().At(1, 1).r) / 0.1f;
             const double curve = std::pow(1.0 - static_cast<double>(amin), tenth * perTenth);
             std::printf(" %.3f", left);
             EXPECT_NEAR(left, curve, 0.1) << "after " << tenth / 10.0 << " s";
         }
         std::printf("  (curve at 1.5 s: %.3f)\n", std::pow(1.0 - static_cast<double>(amin), 15 * perTenth));
+    }
+}
+
+// In the effect's own store, a faint texel keeps the host's straight colour
+// while its alpha settles, and keeps it as it fades out: the colour texel
+// is the host's, rounded with its own alpha. A premultiplied colour rounded
+// to eight bits against the settled alpha (0.5/255 over an alpha of 0.03 is
+// 0.07 of straight colour) came out as another colour.
+TEST_F(StabiliseGLTest, AFaintTexelKeepsTheHostsStraightColourInTheStore)
+{
+    const struct {
+        const char* what;
+        int r, g, b, a; // the host's texel, in eight-bit levels
+    } texels[] = {
+        // Six levels are the least alpha above 0.02, where colour counts.
+        {"the faintest texel with a colour", 4, 1, 0, 6},
+        {"a twentieth of the way up", 2, 7, 11, 13},
+        {"nearly opaque", 200, 17, 99, 250},
+    };
+    constexpr int kSide = 4;
+    for (const auto& t : texels) {
+        SCOPED_TRACE(t.what);
+        const Rgba host{Level8(t.r), Level8(t.g), Level8(t.b), Level8(t.a)};
+        StartPair(kSide, vyx::StabiliseAmin(1.0f, 1.0f / 120.0f));
+        Fill(current, Picture(kSide, kSide, Grey(0.0f, 0.0f)));
+        StepPair(0.0f);
+        StepPair(0.0f);
+        // It comes in slowly, then fades out to nothing again.
+        for (const float alpha : {host.a, 0.0f}) {
+            Fill(current, Picture(kSide, kSide, alpha > 0.0f ? host : Rgba{}));
+            for (int k = 0; k < 40; ++k) {
+                StepPair(1.0f);
+                const Rgba got = PairNewest().Read().At(1, 1);
+                if (got.a <= 1e-3f)
+                    continue; // no colour is kept below that
+                EXPECT_NEAR(got.r / got.a, host.r / host.a, 1e-6f) << "frame " << k;
+                EXPECT_NEAR(got.g / got.a, host.g / host.a, 1e-6f) << "frame " << k;
+                EXPECT_NEAR(got.b / got.a, host.b / host.a, 1e-6f) << "frame " << k;
+            }
+        }
     }
 }
 
@@ -503,11 +603,11 @@ TEST_F(StabiliseGLTest, TheTiledDrawSkipsOnlyTilesWhereNothingIs)
             input.At(c.x, c.y) = {0.2f, 0.2f, 0.2f, nan};
         Prepare(input, before);
         const Picture whole = [&] {
-            vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
-            return ReadBack(output);
+            vyx::DrawInputStable(inputProgram, quad, output.both, InputInputs(0.28f, 1.0f));
+            return output.Read();
         }();
         // Old content everywhere, which the skipped tiles must not keep.
-        Clear(output, Grey(0.7f, 0.9f));
+        output.Clear(Grey(0.7f, 0.9f));
         // A texel-centre read takes in a trace of its neighbours, which the
         // tile's own quad may round differently: within kPictureTolerance.
         const Picture tiled = DrawInputTiled(0.28f, 1.0f);
@@ -546,17 +646,16 @@ TEST_F(StabiliseGLTest, TheTiledDrawGivesTheWholeDrawsPicture)
                     before.At(x, y) = Premultiplied(0.3f, 0.6f, 0.9f, 0.4f);
             Fill(current, input);
             Fill(previous, before);
-            output.Release();
-            ASSERT_TRUE(output.Create(out.width, out.height, GL_RGBA32F));
-            vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, warm));
-            const Picture whole = ReadBack(output);
-            Clear(output, Grey(0.7f, 0.9f));
+            ASSERT_TRUE(output.Create(out.width, out.height));
+            vyx::DrawInputStable(inputProgram, quad, output.both, InputInputs(0.28f, warm));
+            const Picture whole = output.Read();
+            output.Clear(Grey(0.7f, 0.9f));
             ExpectPicturesNear(DrawInputTiled(0.28f, warm), whole, 0.5f / 255.0f);
         }
     }
 }
 
-// Two chains of frames, as the effect runs them in its 8-bit pair: one
+// Two chains of frames, as the effect runs them in its own store: one
 // hands each draw the marks its previous result was drawn with, the other
 // searches the whole previous result. A soft square stands, jumps across
 // tile borders and vanishes, so for many frames its fading ghosts are only
@@ -569,24 +668,26 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
     constexpr int kH = 100;
     const vyx::TileGrid grid = vyx::TileGridFor({kW, kH});
     struct Chain {
-        ffglqs::RenderTarget pictures[2], marks[2];
+        StableStore pictures[2];
+        ffglqs::RenderTarget marks[2];
         bool known[2] = {false, false};
         int index = 0;
     };
     Chain chains[2];
     for (Chain& chain : chains)
         for (int k = 0; k < 2; ++k) {
-            ASSERT_TRUE(chain.pictures[k].Create(kW, kH, vyx::kInputStableFormat));
+            ASSERT_TRUE(chain.pictures[k].CreateAsTheEffect(kW, kH));
             ASSERT_TRUE(chain.marks[k].Create(grid.columns, grid.rows, GL_RGBA8));
-            Clear(chain.pictures[k], {0.0f, 0.0f, 0.0f, 0.0f});
+            chain.pictures[k].Clear({0.0f, 0.0f, 0.0f, 0.0f});
         }
     const auto step = [&](Chain& chain, bool useMarks) {
         const int next = chain.index ^ 1;
         vyx::InputStableInputs inputs = InputInputs(0.05f, 1.0f);
-        inputs.previous = chain.pictures[chain.index].Texture();
+        inputs.previousColour = chain.pictures[chain.index].colour.Texture();
+        inputs.previousAlpha = chain.pictures[chain.index].alpha.Texture();
         if (useMarks && chain.known[chain.index])
             inputs.previousTiles = chain.marks[chain.index].Texture();
-        chain.known[next] = vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, chain.pictures[next],
+        chain.known[next] = vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, chain.pictures[next].both,
                                                       chain.marks[next], inputs);
         chain.index = next;
     };
@@ -612,7 +713,8 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
         const Chain& a = chains[0];
         const Chain& b = chains[1];
         ExpectPicturesNear(ReadBack(a.marks[a.index]), ReadBack(b.marks[b.index]), 0.0f);
-        ExpectPicturesNear(ReadBack(a.pictures[a.index]), ReadBack(b.pictures[b.index]), 0.0f);
+        ExpectPicturesNear(ReadBack(a.pictures[a.index].colour), ReadBack(b.pictures[b.index].colour), 0.0f);
+        ExpectPicturesNear(a.pictures[a.index].Alpha(), b.pictures[b.index].Alpha(), 0.0f);
         if (frame == 30 || frame == kFrames - 1) {
             // Shortly after the square went, its ghosts are still marked; at
             // the end they have faded and nothing is.
@@ -627,6 +729,135 @@ TEST_F(StabiliseGLTest, ThePreviousMarksFindWhatTheWholeSearchFinds)
             chain.pictures[k].Release();
             chain.marks[k].Release();
         }
+}
+
+// ---------------------------------------------------------------------------
+// What the passes read of the stabilised input
+
+// Uploads `picture` into `target` as its format keeps it.
+void Upload(const ffglqs::RenderTarget& target, const Picture& picture)
+{
+    vyxgl::glBindTexture(GL_TEXTURE_2D, target.Texture());
+    vyxgl::glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    vyxgl::glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_FLOAT,
+                           picture.texels.data());
+    vyxgl::glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// fxWorkingPM, the production text, read at the coordinate each output
+// texel finds in `where` (red and green).
+std::string WorkingReadProbe()
+{
+    const char* main = "#version 410 core\n"
+                       "in vec2 uv;\n"
+                       "out vec4 fragColor;\n"
+                       "uniform sampler2D colourTex;\n"
+                       "uniform sampler2D alphaTex;\n"
+                       "uniform sampler2D where;\n"
+                       "void main() { fragColor = fxWorkingPM( colourTex, alphaTex, "
+                       "texelFetch( where, ivec2( gl_FragCoord.xy ), 0 ).xy ); }\n";
+    return vyx::WithPictureGuard(main);
+}
+
+// The effect's own stores, 4 x 2 texels, each a colour texel the host sent
+// and a settled alpha that may be far from the texel's own: a bright texel
+// half settled, one that faded long ago (its own alpha 0.8, settled 0.05),
+// one with no colour kept that still fades, a faint one whose colour is
+// two levels over an alpha of three. Read at texel centres, between them,
+// at the corners four texels share and past the picture's edges, the
+// passes get each texel's straight colour over its settled alpha, blended
+// as linear filtering blends. Filtering the two stores apart would weigh
+// the faded texel's colour by its old alpha: at the midpoint of the first
+// two texels it gives (0.15, 0.13, 0.05) instead of (0.25, 0.07, 0.01).
+TEST_F(StabiliseGLTest, PassesReadEachTexelsStraightColourOverItsSettledAlpha)
+{
+    constexpr int kW = 4;
+    constexpr int kH = 2;
+    Picture colour(kW, kH);
+    Picture alpha(kW, kH);
+    const struct {
+        int x, y;
+        int r, g, b, a; // the colour texel, in eight-bit levels
+        int settled;    // in 16-bit levels
+    } texels[] = {
+        {0, 0, 255, 51, 0, 255, 32768},  {1, 0, 0, 163, 82, 204, 3277},  {2, 0, 0, 0, 0, 0, 655},
+        {3, 0, 2, 1, 0, 3, 19661},       {0, 1, 90, 90, 90, 180, 65535}, {1, 1, 40, 120, 10, 200, 13107},
+        {2, 1, 255, 255, 255, 255, 0},   {3, 1, 12, 6, 3, 12, 1},
+    };
+    for (const auto& t : texels) {
+        colour.At(t.x, t.y) = {Level8(t.r), Level8(t.g), Level8(t.b), Level8(t.a)};
+        const float a = Level16(t.settled);
+        alpha.At(t.x, t.y) = {a, a, a, a};
+    }
+    const struct {
+        const char* what;
+        float u, v;
+    } reads[] = {
+        {"a texel's centre", 0.125f, 0.25f},
+        {"the faint texel's centre", 0.875f, 0.25f},
+        {"between the bright and the faded texel", 0.25f, 0.25f},
+        {"a quarter of the way on", 0.1875f, 0.25f},
+        {"the corner four texels share", 0.5f, 0.5f},
+        {"between rows, off the corner", 0.6875f, 0.375f},
+        {"past the left edge", -0.3f, 0.25f},
+        {"past the top right corner", 1.2f, 1.4f},
+        {"a texel whose alpha has gone, next to one with no colour", 0.625f, 0.75f},
+    };
+    const int count = static_cast<int>(std::size(reads));
+    Picture where(count, 1);
+    for (int i = 0; i < count; ++i)
+        where.At(i, 0) = {reads[i].u, reads[i].v, 0.0f, 0.0f};
+
+    StableStore store;
+    ASSERT_TRUE(store.CreateAsTheEffect(kW, kH));
+    Upload(store.colour, colour);
+    Upload(store.alpha, alpha);
+    // What the stores keep, as the reference reads them.
+    Picture keptAlpha = store.Alpha();
+    for (Rgba& t : keptAlpha.texels)
+        t.a = t.r;
+    const Picture keptColour = ReadBack(store.colour);
+    ffglqs::ShaderProgram program;
+    ASSERT_TRUE(vyx::CompileFixedPass(program, WorkingReadProbe()));
+    ffglqs::RenderTarget whereTarget;
+    Fill(whereTarget, where);
+    ffglqs::RenderTarget got;
+    ASSERT_TRUE(got.Create(count, 1, GL_RGBA32F));
+    {
+        vyx::FixedPassDraw draw(program, got, {store.colour.Texture(), store.alpha.Texture(), whereTarget.Texture()});
+        program.SetSampler("colourTex", 0);
+        program.SetSampler("alphaTex", 1);
+        program.SetSampler("where", 2);
+        quad.Draw();
+    }
+    const Picture result = ReadBack(got);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(reads[i].what);
+        const Rgba want = vyx::ref::WorkingSample(keptColour, keptAlpha, reads[i].u, reads[i].v);
+        const Rgba& g = result.At(i, 0);
+        // The blend's weights are kept in 1/65536 steps of a texel.
+        EXPECT_NEAR(g.r, want.r, 2e-5f);
+        EXPECT_NEAR(g.g, want.g, 2e-5f);
+        EXPECT_NEAR(g.b, want.b, 2e-5f);
+        EXPECT_NEAR(g.a, want.a, 2e-5f);
+    }
+    // Where the alpha is the colour texture itself (no stabiliser), the
+    // read is the host's texel.
+    {
+        vyx::FixedPassDraw draw(program, got, {store.colour.Texture(), store.colour.Texture(), whereTarget.Texture()});
+        program.SetSampler("colourTex", 0);
+        program.SetSampler("alphaTex", 1);
+        program.SetSampler("where", 2);
+        quad.Draw();
+    }
+    const Rgba host = ReadBack(got).At(1, 0);
+    const Rgba& faint = keptColour.At(3, 0);
+    EXPECT_NEAR(host.r, faint.r, 1e-7f);
+    EXPECT_NEAR(host.a, faint.a, 1e-7f);
+    program.Release();
+    whereTarget.Release();
+    got.Release();
+    store.Release();
 }
 
 // ---------------------------------------------------------------------------
@@ -708,14 +939,14 @@ TEST_F(StabiliseGLTest, DrawsLeaveTheCallersBindingsAndPictureAlone)
 {
     Prepare(Picture(6, 5, Grey(0.5f)), Picture(6, 5, Grey(0.5f, 0.5f)));
     caller.SetUp(fieldProgram.Handle());
-    vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
-    caller.ExpectRestored(output);
+    vyx::DrawInputStable(inputProgram, quad, output.both, InputInputs(0.28f, 1.0f));
+    caller.ExpectRestored(output.colour);
     caller.Release();
 
     caller.SetUp(fieldProgram.Handle());
     ASSERT_TRUE(live.Create(1, 1, GL_RGBA8));
-    vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output, live, InputInputs(0.28f, 1.0f));
-    caller.ExpectRestored(output);
+    vyx::DrawInputStableTiled(inputProgram, tilesProgram, quad, output.both, live, InputInputs(0.28f, 1.0f));
+    caller.ExpectRestored(output.colour);
 }
 
 // A missing target must not send the draw into whatever framebuffer is
@@ -725,7 +956,7 @@ TEST_F(StabiliseGLTest, DrawsNothingWhenTheTargetIsMissing)
     Prepare(Picture(6, 5, Grey(0.5f)), Picture(6, 5, Grey(0.5f, 0.5f)));
     output.Release();
     caller.SetUp(0);
-    vyx::DrawInputStable(inputProgram, quad, output, InputInputs(0.28f, 1.0f));
+    vyx::DrawInputStable(inputProgram, quad, output.both, InputInputs(0.28f, 1.0f));
     EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(caller.draw.Framebuffer()));
     EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -6,6 +6,8 @@
 // only as far as the inertia field under the tile allows.
 
 #include "effects/orvane/Qiro_Orvane.h"
+#include "fx/TargetHelpers.h"
+#include "fx/passes/StabilisePass.h"
 #include "fx/passes/TileCullPass.h"
 #include "host/TestSubject.h"
 #include "sdk/PluginMain.h"
@@ -95,12 +97,13 @@ struct TileFixture {
         vyx::ReleaseTileCullPrograms(programs);
     }
 
-    // Tile (column, row) is live. The working input is `input` unless
-    // another is given, with its tile marks when they are given.
-    std::vector<bool> Draw(float inertia, GLuint workingInput = 0, GLuint workingInputTiles = 0, float maxUV = 1.0f)
+    // Tile (column, row) is live. The working input's alpha is that of
+    // `input` unless another is given, with its tile marks when they are
+    // given.
+    std::vector<bool> Draw(float inertia, GLuint workingAlpha = 0, GLuint workingInputTiles = 0, float maxUV = 1.0f)
     {
         vyx::TileCullInputs inputs;
-        inputs.workingInput = workingInput != 0 ? workingInput : input.Texture();
+        inputs.workingAlpha = workingAlpha != 0 ? workingAlpha : input.Texture();
         inputs.workingInputTiles = workingInputTiles;
         inputs.maxU = inputs.maxV = maxUV;
         inputs.maskField = field.Texture();
@@ -166,6 +169,20 @@ TEST(TileCullGLTest, ATileIsLiveExactlyWhereTheLookCanReadSomething)
                 EXPECT_EQ(live[static_cast<size_t>(row * 3 + column)], c.live[row][column])
                     << c.what << ": tile " << column << ", " << row;
     }
+    // The stabiliser's alpha store, one 16-bit channel read as alpha, counts
+    // as the input's alpha does: its faintest level in one texel makes that
+    // tile live, and nothing else (its alpha read as 1 would make all live).
+    Fill(fixture.input, none, 3);
+    Fill(fixture.field, none, 2);
+    FillDisplacement(fixture.inertiaField, 0.0f, Everywhere);
+    ffglqs::RenderTarget settled;
+    ASSERT_TRUE(settled.Create(kSize, kSize, vyx::kInputStableAlphaFormat));
+    vyx::ReadRedAsAlpha(settled);
+    Fill(settled, {48, 48, 1.0f / 65535.0f}, 0);
+    const std::vector<bool> live = fixture.Draw(1.0f, settled.Texture());
+    for (int tile = 0; tile < 9; ++tile)
+        EXPECT_EQ(live[static_cast<size_t>(tile)], tile == 4) << "the alpha store: tile " << tile;
+    settled.Release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

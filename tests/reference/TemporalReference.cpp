@@ -91,6 +91,28 @@ Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, fl
             alpha};
 }
 
+Rgba WorkingTexel(const Rgba& colour, float alpha)
+{
+    if (!(colour.a > 0.0f))
+        return {0.0f, 0.0f, 0.0f, alpha};
+    return {colour.r / colour.a * alpha, colour.g / colour.a * alpha, colour.b / colour.a * alpha, alpha};
+}
+
+Rgba WorkingSample(const Picture& colour, const Picture& alpha, float u, float v)
+{
+    const float fx = u * static_cast<float>(colour.width) - 0.5f;
+    const float fy = v * static_cast<float>(colour.height) - 0.5f;
+    const int x = static_cast<int>(std::floor(fx));
+    const int y = static_cast<int>(std::floor(fy));
+    const float wx = fx - static_cast<float>(x);
+    const float wy = fy - static_cast<float>(y);
+    const auto texel = [&](int i, int j) { return WorkingTexel(colour.Clamped(i, j), alpha.Clamped(i, j).a); };
+    const auto lerp = [](const Rgba& p, const Rgba& q, float w) {
+        return Rgba{Mix(p.r, q.r, w), Mix(p.g, q.g, w), Mix(p.b, q.b, w), Mix(p.a, q.a, w)};
+    };
+    return lerp(lerp(texel(x, y), texel(x + 1, y), wx), lerp(texel(x, y + 1), texel(x + 1, y + 1), wx), wy);
+}
+
 Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm, float sixtieths)
 {
     return {StabiliseChannel(current.r, previous.r, amin, warm, sixtieths),

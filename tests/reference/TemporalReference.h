@@ -22,6 +22,17 @@ float StableWeight(float amin, float gap, float lo, float hi, float sixtieths);
 // stabilised input, both premultiplied.
 Rgba StabiliseInputTexel(const Rgba& input, const Rgba& previous, float amin, float warm, float sixtieths = 1.0f);
 
+// What the passes read of one texel of the stabilised input, kept as its
+// colour texel and its settled alpha: the texel's straight colour (black
+// where its alpha is 0) over the settled alpha.
+Rgba WorkingTexel(const Rgba& colour, float alpha);
+
+// What the passes read at texture coordinate (u, v) of the stabilised input
+// kept as the pictures `colour` and `alpha` (the alpha in each texel's
+// alpha): the four texels around it, each read as WorkingTexel, blended as
+// linear filtering clamped to the edge blends them.
+Rgba WorkingSample(const Picture& colour, const Picture& alpha, float u, float v);
+
 // One texel of the stabilised mask field, every channel on its own.
 Rgba StabiliseFieldTexel(const Rgba& current, const Rgba& previous, float amin, float warm, float sixtieths = 1.0f);
 

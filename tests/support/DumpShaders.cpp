@@ -6,6 +6,7 @@
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/passes/FixedPass.h"
 #include "fx/passes/MaskFieldPass.h"
+#include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
 #include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisRenderPass.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
         {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
         {"pass_stab_tiles", vyx::InputStableTilesFragment()},
-        {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
+        {"pass_reveal", vyx::RevealFragment()},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
         {"pass_physics", std::string(vyx::text::fx_physics_physics)},
         {"pass_flow_reduce", vyx::FlowReduceFragment()},

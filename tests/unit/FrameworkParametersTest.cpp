@@ -183,14 +183,16 @@ TEST(FrameworkParametersTest, ComposesHeaderThenOneUniformPerParameterThenTheSou
     TestEffect effect({"Alpha_One"}, false, 0, 0);
     const std::string composed = effect.ComposeFragmentSource("BODY");
     ASSERT_EQ(composed.rfind("#version 410 core\n", 0), 0u);
-    const size_t header = composed.find("uniform sampler2D inputTexture;\n");
+    // The header's last line.
+    const std::string last = "uniform sampler2D inputAlpha;\n";
+    const size_t header = composed.find(last);
     ASSERT_NE(header, std::string::npos);
     std::string expected = "uniform float Alpha_One;\n";
     for (const std::string& name : Names(effect))
         if (name != "Alpha_One")
             expected += "uniform float " + name + ";\n";
     expected += "BODY";
-    EXPECT_EQ(composed.substr(header + 32), expected);
+    EXPECT_EQ(composed.substr(header + last.size()), expected);
 }
 
 } // namespace
