@@ -63,7 +63,8 @@ void FXBase::StabiliseInput(FrameState& state)
     inputs.amin = state.amin;
     inputs.sixtieths = vyx::Sixtieths(frameDt);
     inputs.warm = vyx::TakeWarmUp(inputStableWarmup);
-    inputStableTilesKnown[next] = vyx::DrawInputStableTiled(inputStableProgram, inputStableTilesProgram, Quad(),
+    const ffglqs::ShaderProgram& program = vyx::InputStableProgramFor(inputStablePrograms, inputs.sixtieths);
+    inputStableTilesKnown[next] = vyx::DrawInputStableTiled(program, inputStableTilesProgram, Quad(),
                                                             inputStableFramebuffers[next],
                                                             inputStableTileTargets[next], inputs);
     inputStableIndex = next;

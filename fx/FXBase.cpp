@@ -43,7 +43,8 @@ FFResult FXBase::InitPasses()
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
-        vyx::CompileInputStableProgram(inputStableProgram) &&
+        vyx::CompileInputStableProgram(inputStablePrograms[0], false) &&
+        vyx::CompileInputStableProgram(inputStablePrograms[1], true) &&
         vyx::CompileInputStableTilesProgram(inputStableTilesProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
@@ -63,7 +64,8 @@ void FXBase::ReleasePasses()
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
         &debrisSimProgram, &physicsProgram,
-        &debrisAtlasProgram, &inputStableProgram,  &inputStableTilesProgram, &revealProgram,
+        &debrisAtlasProgram, &inputStablePrograms[0], &inputStablePrograms[1], &inputStableTilesProgram,
+        &revealProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)
         program->Release();

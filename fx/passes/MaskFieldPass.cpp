@@ -1,6 +1,7 @@
 #include "fx/passes/MaskFieldPass.h"
 
 #include "fx/passes/FixedPass.h"
+#include "fx/passes/StabilisePass.h"
 
 #include "EmbeddedText.h"
 
@@ -69,8 +70,7 @@ void DrawFinish(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad&
                 const ffglqs::RenderTarget& wide, const MaskFieldInputs& inputs)
 {
     const bool motion = inputs.previousMotion != 0;
-    // The same test of the step as the general rule makes in the shader.
-    const bool anyRate = inputs.sixtieths != 1.0f;
+    const bool anyRate = NeedsAnyRateRule(inputs.sixtieths);
     const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0][anyRate ? 1 : 0];
     const int width = finish.Width();
     const int height = finish.Height();

@@ -17,9 +17,11 @@ float StabiliseAmin(float edgeSmooth, float frameDt)
     return static_cast<float>(1.0 - retention);
 }
 
-std::string InputStableFragment()
+std::string InputStableFragment(bool anyRate)
 {
-    return WithLibrary(WithPictureGuard(text::fx_passes_input_stable), text::fx_passes_field_stable);
+    std::string library = anyRate ? "#define FX_ANY_RATE 1\n" : "#define FX_ANY_RATE 0\n";
+    library += text::fx_passes_field_stable;
+    return WithLibrary(WithPictureGuard(text::fx_passes_input_stable), library);
 }
 
 std::string InputStableTilesFragment()
@@ -27,9 +29,14 @@ std::string InputStableTilesFragment()
     return WithLibrary(text::fx_passes_stab_tiles, text::fx_passes_tile_reach);
 }
 
-bool CompileInputStableProgram(ffglqs::ShaderProgram& program)
+bool CompileInputStableProgram(ffglqs::ShaderProgram& program, bool anyRate)
 {
-    return program.Compile(std::string(text::fx_tiled_vertex), InputStableFragment());
+    return program.Compile(std::string(text::fx_tiled_vertex), InputStableFragment(anyRate));
+}
+
+const ffglqs::ShaderProgram& InputStableProgramFor(const ffglqs::ShaderProgram (&programs)[2], float sixtieths)
+{
+    return programs[NeedsAnyRateRule(sixtieths) ? 1 : 0];
 }
 
 bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program)

@@ -555,22 +555,33 @@ struct StableSetting {
 
 // Every texel on its own, over a picture whose size is odd both ways, so a
 // read half a texel off or a coordinate scaled by anything would show.
+// With the program for any frame time, and with the one the frame takes
+// for the step (a 60th's own program at exactly one 60th).
 TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
 {
-    // 60, 30 and 240 frames a second, no smoothing, and the warm-up.
+    ffglqs::ShaderProgram programs[2];
+    ASSERT_TRUE(vyx::CompileInputStableProgram(programs[0], false));
+    ASSERT_TRUE(vyx::CompileInputStableProgram(programs[1], true));
+    // 60, 30, 24 and 240 frames a second, no smoothing, and the warm-up.
     for (const StableSetting s : {StableSetting{0.28f, 1.0f, 1.0f}, StableSetting{0.4816f, 1.0f, 2.0f},
-                                  StableSetting{0.0789f, 1.0f, 0.25f}, StableSetting{1.0f, 1.0f, 1.0f},
-                                  StableSetting{0.28f, 0.0f, 1.0f}}) {
+                                  StableSetting{0.5601f, 1.0f, 2.5f}, StableSetting{0.0789f, 1.0f, 0.25f},
+                                  StableSetting{1.0f, 1.0f, 1.0f}, StableSetting{0.28f, 0.0f, 1.0f}}) {
         SCOPED_TRACE(testing::Message() << "amin " << s.amin << ", warm " << s.warm << ", sixtieths " << s.sixtieths);
         const Picture input = RandomInput(37, 23, 5u);
         const Picture before = RandomInput(37, 23, 6u);
+        const Picture want = Map(input, before, [s](const Rgba& c, const Rgba& p) {
+            return vyx::ref::StabiliseInputTexel(c, p, s.amin, s.warm, s.sixtieths);
+        });
         const Picture got = DrawInput(input, before, s.amin, s.warm, s.sixtieths);
-        ExpectPicturesNear(got, Map(input, before, [s](const Rgba& c, const Rgba& p) {
-                               return vyx::ref::StabiliseInputTexel(c, p, s.amin, s.warm, s.sixtieths);
-                           }),
-                           kPictureTolerance);
+        ExpectPicturesNear(got, want, kPictureTolerance);
         ExpectValidPremultiplied(got);
+        Prepare(input, before);
+        vyx::DrawInputStable(vyx::InputStableProgramFor(programs, s.sixtieths), quad, output.both,
+                             InputInputs(s.amin, s.warm, s.sixtieths));
+        ExpectPicturesNear(output.Read(), want, kPictureTolerance);
     }
+    for (ffglqs::ShaderProgram& program : programs)
+        program.Release();
 }
 
 // The tiled draw works only where the input or the previous result holds

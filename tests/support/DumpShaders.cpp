@@ -103,7 +103,9 @@ int main(int argc, char** argv)
     ok = ok && Write(folder + "/pass_debris_shadow.vert", vyx::DebrisSpriteVertexSource(0, true)) &&
          Write(folder + "/pass_debris_shadow.frag", vyx::DebrisRenderSource(0, vyx::DebrisPass::Shadow));
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
-         Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment());
+         Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment()) &&
+         Write(folder + "/pass_input_stable_at_60.vert", std::string(vyx::text::fx_tiled_vertex)) &&
+         Write(folder + "/pass_input_stable_at_60.frag", vyx::InputStableFragment(false));
     ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
          Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
