@@ -40,7 +40,7 @@ FFResult FXBase::InitPasses()
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
         vyx::CompileFlowPrograms(flowPrograms) && vyx::CompilePhysicsProgram(physicsProgram) &&
         vyx::CompileInertiaFieldPrograms(inertiaFieldPrograms) &&
-        (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
+        (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms)) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
         vyx::CompileInputStableProgram(inputStableProgram) &&

@@ -159,7 +159,7 @@ private:
     bool MotionRevealOn() const;
     vyx::Size MainTargetSize(const FrameState& state) const;
     vyx::TileGrid PrepareTiles(const FrameState& state, vyx::Size target);
-    void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const;
+    void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles) const;
     void BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
                           const FrameState& state) const;
     // Makes the echo ring anew when its size changed or a slot is missing;

@@ -259,25 +259,24 @@ void FXBase::RunMainSection(FrameState& state)
     if (brandEnabled)
         OnBrandUniforms(MainProgram().Handle());
     OnBeforeMainDraw();
-    DrawMainQuad(state, tiles, targetSize);
+    DrawMainQuad(state, tiles);
     OnAfterMainDraw();
     if (brandEnabled)
         OnBrandDone();
 }
 
-// The whole quad, or the live tiles; on the host's framebuffer, whose old
-// content must not show through, the other tiles get transparent black.
-void FXBase::DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const
+// The whole quad, or the live tiles. On the host's framebuffer, whose old
+// content must not show through, the viewport is cleared first: a clear
+// fills the other tiles with transparent black for a fraction of what
+// drawing the same zeros costs.
+void FXBase::DrawMainQuad(const FrameState& state, vyx::TileGrid tiles) const
 {
     if (tiles.Count() == 0) {
         Quad().Draw();
         return;
     }
-    Quad().DrawInstanced(tiles.Count());
-    if (state.route != OutputRoute::Direct)
-        return; // its own target was cleared
-    ffglqs::ScopedShaderBinding bindZero(tileCullPrograms.zero.Handle());
-    vyx::SetTileUniforms(tileCullPrograms.zero, tiles, targetSize, kUnitTiles, false);
+    if (state.route == OutputRoute::Direct)
+        ffglqs::ClearRectToZero(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
     Quad().DrawInstanced(tiles.Count());
 }
 

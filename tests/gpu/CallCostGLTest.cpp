@@ -210,8 +210,8 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
                                             {"Debris", 1.0f}, {"Motion_Mode", 1.0f}}},
         {"debris, lit, scaled", {{"Material", 2.0f}, {"Debris", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 2.0f}}},
     };
-    // The host's state, read once: the draw and read framebuffers and
-    // viewport 0 (3); the active unit, program, vertex array, array and
+    // The host's state, read once: the draw and read framebuffers, viewport
+    // 0 and its scissor box (4); the active unit, program, vertex array, array and
     // pixel-unpack buffers (5); a texture and a sampler on each of the 8
     // units these routes use (16); blending, its two equations and four
     // factors and the colour mask on each of the 4 draw buffers a pass
@@ -219,7 +219,7 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
     // capabilities; the clip origin and depth mode where the context can
     // change them (2). Then whether the input is a texture (1).
     ASSERT_EQ(effect.TextureUnitsUsed(), 8);
-    const int expected = vyxgl::extras.glClipControl != nullptr ? 72 : 70;
+    const int expected = vyxgl::extras.glClipControl != nullptr ? 73 : 71;
     for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         Set(route.settings);

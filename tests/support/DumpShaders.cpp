@@ -102,8 +102,6 @@ int main(int argc, char** argv)
          Write(folder + "/pass_debris_shadow.frag", vyx::DebrisRenderSource(0, vyx::DebrisPass::Shadow));
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment());
-    ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
-         Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
         ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(shape, false)) &&
