@@ -33,6 +33,8 @@ Qiro_Orvane::Qiro_Orvane()
     // kFaintWideBlur, so the look is transparent black wherever the alpha is
     // zero and the wide blur that faint: the main pass skips those tiles.
     EnableTileCulling();
+    // The arcs' jagged shapes depend on x alone: worked out once per column.
+    EnablePreColumns();
     SetupEffect(std::string(vyx::text::effects_orvane_orvane), false, kSparksMaterial, kPersonByAlpha);
 }
 
