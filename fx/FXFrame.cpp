@@ -56,13 +56,15 @@ int FXBase::ChooseFragmentVariant() const
 }
 
 // The passes bind units 0 to 7 (the main pass's inputs, and at most eight
-// inputs of any fixed pass); the state passes add unit 8 and the echo
-// history units 9 to 12.
+// inputs of any fixed pass); the wide blur's slope adds unit 8, the state
+// passes unit 9 and the echo history units 10 to 13.
 int FXBase::TextureUnitsUsed() const
 {
     if (historyCount > 0)
         return kUnitEcho + 4;
-    return stateEnabled ? kUnitState + 1 : kUnitState;
+    if (stateEnabled)
+        return kUnitState + 1;
+    return wideSlopeEnabled ? kUnitWideSlope + 1 : kUnitWideSlope;
 }
 
 // The wrapper's motion reveal shows this frame: "Motion" mode with some
@@ -148,6 +150,8 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
         program.SetSampler("motionField", kUnitMotion);
     program.SetSampler("physField", kUnitPhysics);
     program.SetSampler("inertiaField", kUnitInertia);
+    if (wideSlopeEnabled)
+        program.SetSampler("wideSlope", kUnitWideSlope);
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         program.SetSampler("revealField", kUnitReveal);
     if (PreUsable()) {
@@ -241,8 +245,11 @@ void FXBase::RunMainSection(FrameState& state)
         reveal.emplace(kUnitReveal, revealTargets[revealIndex].Texture());
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
     ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
-    // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
-    // array's last element ends first, so it holds unit 9.
+    std::optional<ffglqs::ScopedUnitTextureBinding> slope;
+    if (wideSlopeEnabled)
+        slope.emplace(kUnitWideSlope, wideSlopeTarget.Texture());
+    // Scopes end in reverse: units 4, 9, 10 to 13, then those above. The
+    // array's last element ends first, so it holds unit 10.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];
     if (HistoryUsable())
         for (int k = 0; k < 4; ++k) {

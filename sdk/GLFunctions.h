@@ -61,6 +61,7 @@ typedef std::uint64_t GLuint64;
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #define GL_RGBA32F 0x8814
 #define GL_R32F 0x822E
+#define GL_RG32F 0x8230
 #define GL_R16F 0x822D
 #define GL_RGBA16F 0x881A
 #define GL_RGBA16 0x805B

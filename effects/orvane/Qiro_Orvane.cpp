@@ -35,6 +35,9 @@ Qiro_Orvane::Qiro_Orvane()
     EnableTileCulling();
     // The arcs' jagged shapes depend on x alone: worked out once per column.
     EnablePreColumns();
+    // The chrome's normal follows the wide blur's slope, smooth at the
+    // field's size: worked out there once.
+    EnableWideSlope();
     SetupEffect(std::string(vyx::text::effects_orvane_orvane), false, kSparksMaterial, kPersonByAlpha);
 }
 

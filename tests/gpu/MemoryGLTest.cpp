@@ -71,7 +71,7 @@ void Set(FXBase& fx, const char* name, float value)
 }
 
 // The memory units of the main pass, and the samplers that name them.
-constexpr int kMemoryUnits[6] = {4, 8, 9, 10, 11, 12};
+constexpr int kMemoryUnits[6] = {4, 9, 10, 11, 12, 13};
 const char* const kMemorySamplers[6] = {"preTex", "stateTex", "echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 
 // Just before the main draw, what is bound on each memory unit and which
@@ -493,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(Facilities, BindingTest,
 
 // The product's effect keeps no memory: its only pass of this family is the
 // pre-pass's row of its arcs' shapes, one texel per column of the render
-// target in full float, bound on unit 4 for the main draw; units 8 and
-// 9..12 are empty, the samplers it declares for them keep unit 0, and no
+// target in full float, bound on unit 4 for the main draw; units 9 and
+// 10..13 are empty, the samplers it declares for them keep unit 0, and no
 // echo or state target exists.
 TEST_F(MemoryTest, TheOrvaneEffectGetsOnlyTheRowOfItsArcs)
 {
@@ -531,7 +531,7 @@ struct HostState {
     GLint drawFramebuffer, readFramebuffer;
     std::array<GLint, 4> viewport;
     GLint program, activeUnit;
-    std::array<GLint, 13> units;
+    std::array<GLint, 14> units;
     GLenum error;
 };
 
@@ -543,7 +543,7 @@ HostState ReadHostState()
     glGetIntegerv(GL_VIEWPORT, s.viewport.data());
     glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeUnit);
-    for (int unit = 0; unit < 13; ++unit) {
+    for (int unit = 0; unit < 14; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.units[static_cast<size_t>(unit)]);
     }
@@ -584,7 +584,7 @@ TEST_F(MemoryTest, EveryFacilityOnLeavesTheHostsGLStateAlone)
         EXPECT_EQ(after.viewport, (std::array<GLint, 4>{3, 2, kWidth - 5, kHeight - 4})) << "frame " << k;
         EXPECT_EQ(after.program, 0) << "frame " << k;
         EXPECT_EQ(after.activeUnit, GL_TEXTURE0) << "frame " << k;
-        EXPECT_EQ(after.units, (std::array<GLint, 13>{})) << "frame " << k;
+        EXPECT_EQ(after.units, (std::array<GLint, 14>{})) << "frame " << k;
         EXPECT_EQ(after.error, static_cast<GLenum>(GL_NO_ERROR)) << "frame " << k;
         for (int u = 0; u < 6; ++u)
             EXPECT_NE(fx.bound[u], 0) << "unit " << kMemoryUnits[u] << " is in use during the main draw";

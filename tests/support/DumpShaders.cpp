@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
     for (int i = 1; i < orvane.FragmentVariantCount(); ++i)
         ok = ok && WriteProgram(folder, "orvane_main_variant_" + std::to_string(i), orvane, orvane.FragmentVariant(i));
+    ok = ok && WriteProgram(folder, "orvane_pre", orvane, orvane.PreSource());
 
     const struct {
         const char* name;
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
         {"pass_blur_down_motion", vyx::SoftBlurFragment(true, true)},
         {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
         {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
+        {"pass_wide_slope", std::string(vyx::text::fx_passes_wide_slope)},
         {"pass_stab_tiles", vyx::InputStableTilesFragment()},
         {"pass_reveal", std::string(vyx::text::fx_passes_reveal)},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
