@@ -36,10 +36,11 @@ public:
     int DefaultMaterial() const { return defaultMaterial; }
 
     // The bytes of the render targets that exist now, by family: the
-    // analysis fields (mask field, motion, physics), the input's
-    // stabilisation, the motion reveal, the main pass's own (scaled target,
-    // tiles, effect memory) and debris (effect capture, pieces, atlas,
-    // layers). For the benchmarks' reports and the lifetime tests.
+    // analysis fields (mask field, its wide blur's slope, motion, physics),
+    // the input's stabilisation, the motion reveal, the main pass's own
+    // (scaled target, tiles, effect memory) and debris (effect capture,
+    // pieces, atlas, layers). For the benchmarks' reports and the lifetime
+    // tests.
     struct TargetBytes {
         long long fields = 0;
         long long stabilisation = 0;
