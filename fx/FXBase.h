@@ -72,11 +72,6 @@ protected:
     // SetupEffect so the variant programs are assembled with the main one.
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0,
                    int fixedHeight = 0);
-    // The pre-pass as one row of full float as wide as the render target:
-    // for a look whose expensive part depends on x alone (a shape along x,
-    // drawn across y), worked out once per column instead of once per pixel
-    // and read back at the pixel's x with one filtered tap.
-    void EnablePreColumns();
     void EnableState(float scale = 1.0f, int iterations = 1);
     // Keeps the last `count` (1..4) frames of the working input at `scale`
     // of the viewport, one captured every `interval` seconds unless the
@@ -237,7 +232,6 @@ private:
     float preScale = 0.5f;
     double prePixelBudget = 1036800.0;
     std::int32_t preFixedSize[2] = {0, 0};
-    bool preColumns = false; // one row at the render width
     std::string preSource;
     ffglqs::ShaderProgram preProgram;
     HostUniforms preUniforms;

@@ -94,15 +94,12 @@ void FXBase::RunPreSection(const FrameState& state)
     if (!preEnabled)
         return;
     const bool fixed = preFixedSize[0] > 0;
-    vyx::Size size = fixed ? vyx::Size{preFixedSize[0], std::max(1, preFixedSize[1])}
-                           : vyx::PreTargetSize(state.renderSize, state.unclampedRenderHeight, preScale, prePixelBudget);
-    if (preColumns)
-        size = {state.renderSize.width, 1};
-    // Fixed sizes and columns hold values read as they are, not a picture.
-    const GLenum format = fixed || preColumns ? GL_RGBA32F : GL_RGBA16F;
+    const vyx::Size size = fixed ? vyx::Size{preFixedSize[0], std::max(1, preFixedSize[1])}
+                                 : vyx::PreTargetSize(state.renderSize, state.unclampedRenderHeight, preScale,
+                                                      prePixelBudget);
     if (size.width != preWidth || size.height != preHeight || !preTarget.Exists()) {
         retries.pre.Try({size.width, size.height}, ClockSeconds(), [&] {
-            const bool created = Recreate(preTarget, size.width, size.height, format);
+            const bool created = Recreate(preTarget, size.width, size.height, fixed ? GL_RGBA32F : GL_RGBA16F);
             preWidth = created ? size.width : 0;
             preHeight = created ? size.height : 0;
             return created;

@@ -45,12 +45,6 @@ void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixe
     preFixedSize[1] = fixedHeight;
 }
 
-void FXBase::EnablePreColumns()
-{
-    preEnabled = true;
-    preColumns = true;
-}
-
 void FXBase::EnableState(float scale, int iterations)
 {
     stateEnabled = true;

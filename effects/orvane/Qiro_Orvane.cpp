@@ -33,8 +33,6 @@ Qiro_Orvane::Qiro_Orvane()
     // kFaintWideBlur, so the look is transparent black wherever the alpha is
     // zero and the wide blur that faint: the main pass skips those tiles.
     EnableTileCulling();
-    // The arcs' jagged shapes depend on x alone: worked out once per column.
-    EnablePreColumns();
     // The chrome's normal follows the wide blur's slope, smooth at the
     // field's size: worked out there once.
     EnableWideSlope();

@@ -97,41 +97,27 @@ vec4 finish( vec3 col, float alpha, vec2 uv )
 }
 // ---------------------------------------------------------------- end Qiro helpers
 
-// Jagged offset of an arc along x: four octaves of value noise at 8, 16, 24 and 32 cycles per
-// aspect unit. The noise row jumps to a new one 12 times per unit of t, which re-strikes the shape.
-float arcLine( vec2 P, float seed, float t )
+// Jagged offset of an arc along x: the first `octaves` of four octaves of value noise at 8, 16,
+// 24 and 32 cycles per aspect unit. The noise row jumps to a new one 12 times per unit of t, which
+// re-strikes the shape.
+float arcOctaves( vec2 P, float seed, float t, int octaves )
 {
     float y = 0.0;
     float amp = 0.5;
-    for ( int o = 0; o < 4; ++o )
+    for ( int o = 0; o < octaves; ++o )
     {
         y += ( vnoise( vec2( P.x * 8.0 * float( o + 1 ), seed + floor( 12.0 * t ) * 0.37 ) ) - 0.5 ) * amp;
         amp *= 0.5;
     }
     return y;
 }
+float arcLine( vec2 P, float seed, float t ) { return arcOctaves( P, seed, t, 4 ); }
 
-// An arc's shape depends on x alone, so the pre-pass works the three out once per column of the
-// render target and the look reads them back with one filtered tap: their offsets in r, g and b,
-// kUnstruck for an arc not struck this instant (so far from the outline that it adds exactly
-// nothing). The row reaches kArcRowMargin past the picture on either side, as far as the wrapper
-// can move the look (0.02 x Inertia, Inertia up to 2).
-const float kArcRowMargin = 0.04;
-const float kUnstruck = 1e4;
-vec4 fxPre( vec2 uv )
-{
-    float x = uv.x * ( 1.0 + 2.0 * kArcRowMargin ) - kArcRowMargin;
-    vec2 P = toP( vec2( x, uv.y ) );
-    vec4 rows = vec4( 0.0 );
-    for ( int k = 0; k < 3; ++k )
-    {
-        float sd = 13.7 * float( k );
-        bool struck = hash21( vec2( sd, floor( time * Arc_Speed * 6.0 ) ) ) >= 0.3;
-        rows[ k ] = struck ? arcLine( P * vec2( 1.0, 3.0 ), sd, time * Arc_Speed ) : kUnstruck;
-    }
-    return rows;
-}
-vec3 arcRows( vec2 uv ) { return preAt( vec2( ( uv.x + kArcRowMargin ) / ( 1.0 + 2.0 * kArcRowMargin ), 0.5 ) ).rgb; }
+// Each octave stays within half its amplitude, so |arcLine| <= 0.46875 and an arc lies within
+// 0.8 * 0.46875 + 0.1 = 0.475 of the outline on the scale of ( F.b - 0.5 ) * 6. Beyond kArcReach
+// (that bound with a margin for rounding) no arc can show, so the octaves are not summed there,
+// nor for an arc that is not struck: the picture is the same, the noise is paid only on the band.
+const float kArcReach = 0.5;
 
 void main()
 {
@@ -150,12 +136,15 @@ void main()
     // or not at random, afresh 6 * Arc_Speed times per second.
     vec4 F = field( uv );
     float band = 1.0 - abs( F.b - 0.5 ) * 2.0;
-    vec3 rows = arcRows( uv );
     float arcs = 0.0;
     for ( int k = 0; k < 3; ++k )
     {
-        float d = abs( ( F.b - 0.5 ) * 6.0 - 0.8 * rows[ k ] );
-        arcs += 1.0 - smoothstep( 0.0, 0.1, d );
+        float sd = 13.7 * float( k );
+        float gate = step( 0.3, hash21( vec2( sd, floor( time * Arc_Speed * 6.0 ) ) ) );
+        bool shows = gate > 0.0 && Arcs > 0.0 && abs( F.b - 0.5 ) * 6.0 < kArcReach;
+        float y = arcOctaves( P * vec2( 1.0, 3.0 ), sd, time * Arc_Speed, shows ? 4 : 0 );
+        float d = abs( ( F.b - 0.5 ) * 6.0 - 0.8 * y );
+        arcs += ( 1.0 - smoothstep( 0.0, 0.1, d ) ) * gate;
     }
     arcs *= smoothstep( 0.1, 0.6, band ) * Arcs;
 

@@ -74,22 +74,17 @@ TEST(EffectProgramsGLTest, AVariantThatDoesNotCompileFailsTheSetUp)
     EXPECT_FALSE(effect.PreProgramReady());
 }
 
-// The Orvane effect works its arcs' shapes out in the pre-pass, one row at
-// the render width, and keeps no state.
-TEST(EffectProgramsGLTest, TheOrvaneEffectCompilesItsPreVariantAndNoState)
+TEST(EffectProgramsGLTest, TheOrvaneEffectCompilesWithoutVariants)
 {
     Qiro_Orvane orvane;
-    EXPECT_NE(orvane.PreSource().find("#define FX_PRE 1\n"), std::string::npos);
-    EXPECT_NE(orvane.PreSource().find("vec4 fxPre( vec2 uv )"), std::string::npos);
+    EXPECT_TRUE(orvane.PreSource().empty());
     EXPECT_TRUE(orvane.StateSource().empty());
     testing::internal::CaptureStderr();
     const FFResult result = vyx::SetUpInstance(orvane, kViewport);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, FF_SUCCESS) << log;
-    EXPECT_TRUE(orvane.PreProgramReady());
-    EXPECT_FALSE(orvane.StateProgramReady());
-    orvane.DeInitGL();
     EXPECT_FALSE(orvane.PreProgramReady());
+    orvane.DeInitGL();
 }
 
 } // namespace

@@ -384,7 +384,6 @@ struct PreCase {
     const char* name;
     float renderScale; // Render_Scale option index
     int fixedWidth, fixedHeight;
-    bool columns;
     int width, height;
     GLenum format;
 };
@@ -394,16 +393,14 @@ void PrintTo(const PreCase& c, std::ostream* os) { *os << c.name; }
 class PreTargetTest : public MemoryTest, public testing::WithParamInterface<PreCase> {};
 
 // Below 720 lines the pre target has the render size (not the viewport's);
-// a fixed size is taken as it is, in full float; columns are one row of full
-// float as wide as the render target. Every texel is drawn: the pre texel
-// holds its own uv in g and b.
+// a fixed size is taken as it is, in full float. Every texel is drawn: the
+// pre texel holds its own uv in g and b.
 TEST_P(PreTargetTest, FollowsTheRenderSizeOrTheFixedSize)
 {
     const PreCase& c = GetParam();
     MemoryEffect::Settings settings;
     settings.fixedPreWidth = c.fixedWidth;
     settings.fixedPreHeight = c.fixedHeight;
-    settings.preColumns = c.columns;
     MemoryEffect& fx = Start<MemoryEffect>(64, 32, settings);
     Set(fx, "Render_Scale", c.renderScale);
     Frame(1.0, 100);
@@ -424,11 +421,9 @@ TEST_P(PreTargetTest, FollowsTheRenderSizeOrTheFixedSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PreTargetTest,
-                         testing::Values(PreCase{"full_render", 1.0f, 0, 0, false, 64, 32, GL_RGBA16F},
-                                         PreCase{"half_render", 3.0f, 0, 0, false, 32, 16, GL_RGBA16F},
-                                         PreCase{"fixed", 3.0f, 7, 5, false, 7, 5, GL_RGBA32F},
-                                         PreCase{"columns", 1.0f, 0, 0, true, 64, 1, GL_RGBA32F},
-                                         PreCase{"half_render_columns", 3.0f, 0, 0, true, 32, 1, GL_RGBA32F}),
+                         testing::Values(PreCase{"full_render", 1.0f, 0, 0, 64, 32, GL_RGBA16F},
+                                         PreCase{"half_render", 3.0f, 0, 0, 32, 16, GL_RGBA16F},
+                                         PreCase{"fixed", 3.0f, 7, 5, 7, 5, GL_RGBA32F}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------- main-pass bindings
@@ -491,35 +486,26 @@ INSTANTIATE_TEST_SUITE_P(Facilities, BindingTest,
                                          BindingCase{"pre_and_state", 0, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The product's effect keeps no memory: its only pass of this family is the
-// pre-pass's row of its arcs' shapes, one texel per column of the render
-// target in full float, bound on unit 4 for the main draw; units 9 and
-// 10..13 are empty, the samplers it declares for them keep unit 0, and no
-// echo or state target exists.
-TEST_F(MemoryTest, TheOrvaneEffectGetsOnlyTheRowOfItsArcs)
+// The product's effect keeps no memory: during its main draw units 4, 9 and
+// 10..13 are empty, the samplers it declares keep unit 0, and no memory
+// target exists.
+TEST_F(MemoryTest, TheOrvaneEffectGetsNoMemoryPassesOrBindings)
 {
     Watched<Qiro_Orvane>& fx = Start<Watched<Qiro_Orvane>>(kWidth, kHeight);
     Frame(0.0, 100);
     Frame(0.2, 100);
     ASSERT_EQ(fx.mainDraws, 2);
-    const ffglqs::RenderTarget& pre = FXBaseInspector::PreTarget(fx);
-    ASSERT_TRUE(pre.Exists());
-    EXPECT_EQ(pre.Width(), kWidth);
-    EXPECT_EQ(pre.Height(), 1);
-    EXPECT_EQ(pre.Format(), static_cast<GLenum>(GL_RGBA32F));
-    EXPECT_EQ(static_cast<GLuint>(fx.bound[0]), pre.Texture()) << "unit " << kMemoryUnits[0];
-    EXPECT_EQ(fx.samplerUnit[0], kMemoryUnits[0]) << kMemorySamplers[0];
-    for (int k = 1; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(fx.bound[k], 0) << "unit " << kMemoryUnits[k];
         EXPECT_LE(fx.samplerUnit[k], 0) << kMemorySamplers[k];
     }
     const vyx::test::FXBaseMemoryView memory = FXBaseInspector::Memory(fx);
     EXPECT_EQ(memory.historyWidth, 0);
-    EXPECT_EQ(memory.preWidth, kWidth);
-    EXPECT_EQ(memory.preHeight, 1);
+    EXPECT_EQ(memory.preWidth, 0);
     EXPECT_EQ(memory.stateWidth, 0);
     EXPECT_LT(memory.lastCaptureTime, 0.0) << "no capture ran";
     EXPECT_LT(memory.lastStateTime, 0.0) << "no state pass ran";
+    EXPECT_FALSE(FXBaseInspector::PreTarget(fx).Exists());
     EXPECT_FALSE(FXBaseInspector::StateTarget(fx, 0).Exists());
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_FALSE(FXBaseInspector::HistoryTarget(fx, slot).Exists());

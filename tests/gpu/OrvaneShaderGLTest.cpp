@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -302,107 +301,25 @@ TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint
     }
 }
 
-constexpr int kPreUnit = 4;
-
-// The arcs' rows as the pre-pass draws them: fxPre at the centre of each of `columns` texels of
-// one row, on a picture of `resolution`.
-ProbeResult ArcRowsAt(int columns, ref::Vec2 resolution, float time, float arcSpeed)
+// The arcs' octaves are summed only where an arc can show: the picture must be the one that sums
+// them everywhere. Rows sweep the wide blur across and past the arcs' reach, columns along the
+// arcs' shapes, at times where different arcs are struck.
+TEST(OrvaneShaderGLTest, SummingTheArcsOnlyWhereTheyCanShowChangesNothing)
 {
-    ProbeRun run;
-    for (int i = 0; i < columns; ++i)
-        run.args.push_back({{(static_cast<float>(i) + 0.5f) / static_cast<float>(columns), 0.5f, 0.0f, 0.0f}});
-    run.fragmentSource = ProbeLibrarySource(OrvaneHelpers() + "\nvec4 probe() { return fxPre( arg( 0 ).xy ); }\n");
-    run.vec2s["resolution"] = resolution;
-    run.floats = {{"time", time}, {"Arc_Speed", arcSpeed}};
-    return RunProbe(run);
-}
-
-// The pre-pass's row holds each arc's offset at its column, reaching kArcRowMargin past the
-// picture on both sides, or kUnstruck for an arc not struck at that instant: against the
-// reference arc shape and strike gate at the row's ends and in between, at times when different
-// arcs are struck.
-TEST(OrvaneShaderGLTest, TheArcRowsHoldEachStruckArcsOffsetAcrossThePicture)
-{
-    constexpr int kColumns = 64;
-    const ref::Vec2 resolution{1920.0f, 1080.0f};
-    const float margin = 0.04f;
-    const float arcSpeed = 1.5f;
-    int struck = 0, unstruck = 0, compared = 0;
-    for (const float time : {0.0f, 0.21f, 0.5f, 1.3f, 2.9f}) {
-        const ProbeResult rows = ArcRowsAt(kColumns, resolution, time, arcSpeed);
-        ASSERT_TRUE(rows.ok) << rows.error;
-        for (int k = 0; k < 3; ++k) {
-            const float seed = 13.7f * static_cast<float>(k);
-            const ref::Vec2 strike{seed, std::floor(time * arcSpeed * 6.0f)};
-            // A hash near the gate's 0.3 or near the wrap the driver may round either way.
-            const float gate = ref::hash21(strike);
-            if (std::fabs(gate - 0.3f) < 1e-3f || std::min(gate, 1.0f - gate) < 1e-3f)
-                continue;
-            const bool isStruck = gate >= 0.3f;
-            (isStruck ? struck : unstruck) += 1;
-            for (int i = 0; i < kColumns; ++i) {
-                const Vec4 texel = rows.At(i);
-                const float got = k == 0 ? texel.x : k == 1 ? texel.y : texel.z;
-                if (!isStruck) {
-                    EXPECT_EQ(got, 1e4f) << "arc " << k << ", column " << i << " at time " << time;
-                    continue;
-                }
-                const float x = (static_cast<float>(i) + 0.5f) / kColumns * (1.0f + 2.0f * margin) - margin;
-                const ref::Vec2 P = ref::ToP({x, 0.5f}, resolution);
-                bool stable = true;
-                for (int o = 0; o < 4; ++o)
-                    stable = stable && HashCornersAwayFromWrap({P.x * 8.0f * static_cast<float>(o + 1),
-                                                                seed + std::floor(12.0f * time * arcSpeed) * 0.37f},
-                                                               1e-2f);
-                if (!stable)
-                    continue;
-                ++compared;
-                EXPECT_NEAR(got, ref::arcLine({P.x, 3.0f * P.y}, seed, time * arcSpeed), 1e-2f)
-                    << "arc " << k << ", column " << i << " at time " << time;
-            }
-        }
-    }
-    EXPECT_GT(struck, 0);
-    EXPECT_GT(unstruck, 0);
-    EXPECT_GT(compared, struck * kColumns / 2);
-}
-
-// Reading the arcs back from their row, one texel per column of a 1920-wide render, draws the
-// arcs of working them out at every pixel. Rows sweep the wide blur across and past the arcs'
-// reach, columns run along their shapes over the whole picture, at times when different arcs are
-// struck. A filtered tap between two columns misses the shape by at most an eighth of its bend
-// over a column, which moves an arc's edge by a few thousandths.
-TEST(OrvaneShaderGLTest, TheArcsReadFromTheirRowAreTheArcsOfEveryPixel)
-{
-    // The same look with each arc's offset worked out at the pixel's own place, as a look without
-    // the row would.
     const std::string text(vyx::text::effects_orvane_orvane);
-    const size_t rowRead = text.find("vec3 arcRows( vec2 uv )");
-    ASSERT_NE(rowRead, std::string::npos);
-    std::string perPixel = text;
-    perPixel.replace(rowRead, text.find('\n', rowRead) - rowRead, R"(vec3 arcRows( vec2 uv )
-{
-    vec3 rows;
-    for ( int k = 0; k < 3; ++k )
-    {
-        float sd = 13.7 * float( k );
-        bool struck = hash21( vec2( sd, floor( time * Arc_Speed * 6.0 ) ) ) >= 0.3;
-        rows[ k ] = struck ? arcLine( toP( uv ) * vec2( 1.0, 3.0 ), sd, time * Arc_Speed ) : 1e4;
-    }
-    return rows;
-})");
+    const std::string reachLine = "const float kArcReach = 0.5;";
+    ASSERT_NE(text.find(reachLine), std::string::npos);
+    std::string everywhere = text;
+    everywhere.replace(everywhere.find(reachLine), reachLine.size(), "const float kArcReach = 1e9;");
 
-    constexpr int kRenderColumns = 1920;
-    constexpr int kColumns = 640;
+    constexpr int kColumns = 256;
     constexpr int kRows = 48;
-    const ref::Vec2 resolution{static_cast<float>(kRenderColumns), 1080.0f};
-    auto render = [&](const std::string& source, float time, const ProbeResult& rows) {
+    auto render = [&](const std::string& source, float time) {
         ProbeRun run;
         run.width = kColumns;
         run.height = kRows;
         run.fragmentSource = ProbeEffectSource(source);
-        run.vec2s["resolution"] = resolution;
-        run.floats = {{"Chrome", 1.0f}, {"Arcs", 1.0f},      {"Arc_Speed", 1.5f},   {"Glow", 0.0f},
+        run.floats = {{"Chrome", 1.0f}, {"Arcs", 1.0f},      {"Arc_Speed", 5.0f},   {"Glow", 0.0f},
                       {"Hue", 0.6f},    {"Volume_3D", 0.0f}, {"Mix", 1.0f},         {"Motion_Mode", 0.0f},
                       {"Inertia", 0.0f}, {"time", time}};
         run.textures["inputTexture"] = SolidTexture(kInputUnit, {});
@@ -413,33 +330,27 @@ TEST(OrvaneShaderGLTest, TheArcsReadFromTheirRowAreTheArcsOfEveryPixel)
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
         run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
         run.textures["wideSlope"] = SolidTexture(kWideSlopeUnit, {});
-        ProbeTexture pre;
-        pre.unit = kPreUnit;
-        pre.width = rows.width;
-        pre.texels = rows.pixels;
-        run.textures["preTex"] = pre;
         return RunProbe(run);
     };
-    int shown = 0;
-    float largest = 0.0f;
-    for (const float time : {0.0f, 0.21f, 0.5f, 1.3f, 2.9f}) {
-        const ProbeResult rows = ArcRowsAt(kRenderColumns, resolution, time, 1.5f);
-        ASSERT_TRUE(rows.ok) << rows.error;
-        const ProbeResult read = render(text, time, rows);
-        const ProbeResult everywhere = render(perPixel, time, rows);
-        ASSERT_TRUE(read.ok && everywhere.ok) << read.error << everywhere.error;
-        for (int j = 0; j < kRows; ++j)
+    int nearTheirReach = 0;
+    for (const float time : {0.0f, 0.07f, 0.5f, 1.3f, 2.9f}) {
+        const ProbeResult banded = render(text, time);
+        const ProbeResult full = render(everywhere, time);
+        ASSERT_TRUE(banded.ok && full.ok) << banded.error << full.error;
+        for (int j = 0; j < kRows; ++j) {
+            const float level = std::fabs((0.4f + 0.2f * (static_cast<float>(j) + 0.5f) / kRows - 0.5f) * 6.0f);
             for (int i = 0; i < kColumns; ++i) {
-                const Vec4 got = read.At(i, j);
-                const Vec4 expected = everywhere.At(i, j);
-                EXPECT_TRUE(Near(got, expected, 1e-2f)) << "pixel " << i << ", " << j << " at time " << time
-                                                       << ": " << Show(got) << " against " << Show(expected);
-                largest = std::max(largest, std::fabs(got.w - expected.w));
-                shown += expected.w > 0.5f ? 1 : 0;
+                const Vec4 got = banded.At(i, j);
+                const Vec4 expected = full.At(i, j);
+                ASSERT_TRUE(got.x == expected.x && got.y == expected.y && got.z == expected.z && got.w == expected.w)
+                    << "pixel " << i << ", " << j << " at time " << time << ": " << Show(got) << " against "
+                    << Show(expected);
+                if (level > 0.3f && got.w > 0.0f)
+                    ++nearTheirReach;
             }
+        }
     }
-    EXPECT_GT(shown, 1000) << "the arcs show";
-    std::printf("largest change of an arc's coverage: %.5f\n", largest);
+    EXPECT_GT(nearTheirReach, 0) << "some arcs swing out towards the end of their reach";
 }
 
 }  // namespace

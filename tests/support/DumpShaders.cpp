@@ -57,7 +57,6 @@ int main(int argc, char** argv)
     ok = ok && WriteProgram(folder, "orvane_main", orvane, orvane.FragmentShader());
     for (int i = 1; i < orvane.FragmentVariantCount(); ++i)
         ok = ok && WriteProgram(folder, "orvane_main_variant_" + std::to_string(i), orvane, orvane.FragmentVariant(i));
-    ok = ok && WriteProgram(folder, "orvane_pre", orvane, orvane.PreSource());
 
     const struct {
         const char* name;

@@ -87,9 +87,7 @@ MemoryEffect::MemoryEffect(const Settings& settings)
         AddRangeParam("Delay", 0.0f, 1.0f, 0.1f);
     if (settings.historyCount > 0)
         EnableHistory(settings.historyCount, settings.historyScale, 0.1f);
-    if (settings.pre && settings.preColumns)
-        EnablePreColumns();
-    else if (settings.pre)
+    if (settings.pre)
         EnablePre(0.5f, 1036800.0, settings.fixedPreWidth, settings.fixedPreHeight);
     if (settings.state)
         EnableState(1.0f, settings.stateIterations);

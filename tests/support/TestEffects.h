@@ -39,7 +39,6 @@ public:
         bool pre = true;
         int fixedPreWidth = 0;   // above 0: a fixed-size full-float pre target
         int fixedPreHeight = 0;
-        bool preColumns = false; // one full-float row at the render width
         bool state = true;
         int stateIterations = 1;
     };
