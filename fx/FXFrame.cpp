@@ -56,15 +56,16 @@ int FXBase::ChooseFragmentVariant() const
 }
 
 // The passes bind units 0 to 7 (the main pass's inputs, and at most eight
-// inputs of any fixed pass); the wide blur's slope adds unit 8, the state
-// passes unit 9 and the echo history units 10 to 13.
+// inputs of any fixed pass); the state passes add unit 8, the echo history
+// units 9 to 12 and the wide blur's slope unit 13. The host's bindings are
+// saved up to the highest unit a call binds, unused ones below it included.
 int FXBase::TextureUnitsUsed() const
 {
+    if (wideSlopeEnabled)
+        return kUnitWideSlope + 1;
     if (historyCount > 0)
         return kUnitEcho + 4;
-    if (stateEnabled)
-        return kUnitState + 1;
-    return wideSlopeEnabled ? kUnitWideSlope + 1 : kUnitWideSlope;
+    return stateEnabled ? kUnitState + 1 : kUnitState;
 }
 
 // The wrapper's motion reveal shows this frame: "Motion" mode with some
@@ -248,8 +249,9 @@ void FXBase::RunMainSection(FrameState& state)
     std::optional<ffglqs::ScopedUnitTextureBinding> slope;
     if (wideSlopeEnabled)
         slope.emplace(kUnitWideSlope, wideSlopeTarget.Texture());
-    // Scopes end in reverse: units 4, 9, 10 to 13, then those above. The
-    // array's last element ends first, so it holds unit 10.
+    // Scopes end in reverse: units 4, 8, 9 to 12, then the slope's 13 and
+    // the units bound before it. The array's last element ends first, so it
+    // holds unit 9.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];
     if (HistoryUsable())
         for (int k = 0; k < 4; ++k) {

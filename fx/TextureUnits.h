@@ -12,8 +12,10 @@ constexpr int kUnitPre = 4;
 constexpr int kUnitPhysics = 5;
 constexpr int kUnitReveal = 6;
 constexpr int kUnitInertia = 7;
-constexpr int kUnitWideSlope = 8; // for an effect that switches the slope on
-constexpr int kUnitState = 9;
-constexpr int kUnitEcho = 10; // to 13, newest first
+constexpr int kUnitState = 8;
+constexpr int kUnitEcho = 9; // to 12, newest first
+// Above the memory units, which keep their places whether or not an effect
+// switches the slope on.
+constexpr int kUnitWideSlope = 13;
 
 } // namespace vyx

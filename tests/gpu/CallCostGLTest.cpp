@@ -211,15 +211,15 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
         {"debris, lit, scaled", {{"Material", 2.0f}, {"Debris", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 2.0f}}},
     };
     // The host's state, read once: the draw and read framebuffers, viewport
-    // 0 and its scissor box (4); the active unit, program, vertex array, array and
-    // pixel-unpack buffers (5); a texture and a sampler on each of the 9
-    // units these routes use (18); blending, its two equations and four
-    // factors and the colour mask on each of the 4 draw buffers a pass
-    // writes at once (32); the polygon mode and provoking vertex (2); 11
-    // capabilities; the clip origin and depth mode where the context can
-    // change them (2). Then whether the input is a texture (1).
-    ASSERT_EQ(effect.TextureUnitsUsed(), 9);
-    const int expected = vyxgl::extras.glClipControl != nullptr ? 75 : 73;
+    // 0 and its scissor box (4); the active unit, program, vertex array,
+    // array and pixel-unpack buffers (5); a texture and a sampler on each of
+    // the 14 units up to the wide blur's slope on 13 (28); blending, its two
+    // equations and four factors and the colour mask on each of the 4 draw
+    // buffers a pass writes at once (32); the polygon mode and provoking
+    // vertex (2); 11 capabilities; the clip origin and depth mode where the
+    // context can change them (2). Then whether the input is a texture (1).
+    ASSERT_EQ(effect.TextureUnitsUsed(), 14);
+    const int expected = vyxgl::extras.glClipControl != nullptr ? 85 : 83;
     for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         Set(route.settings);

@@ -188,6 +188,11 @@ const ffglqs::RenderTarget& FXBaseInspector::InertiaField(const FXBase& fx)
     return fx.inertiaFieldTargets[1];
 }
 
+const ffglqs::RenderTarget& FXBaseInspector::WideSlope(const FXBase& fx)
+{
+    return fx.wideSlopeTarget;
+}
+
 GLuint FXBaseInspector::CurrentSpringFramebuffer(const FXBase& fx)
 {
     return fx.springTargets[fx.physicsIndex].Framebuffer();

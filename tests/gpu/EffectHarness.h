@@ -109,6 +109,8 @@ struct FXBaseInspector {
     static void SetTileCulling(FXBase& fx, bool on);
     // The displacement the look rides on (red, green).
     static const ffglqs::RenderTarget& InertiaField(const FXBase& fx);
+    // The wide blur's slope, for an effect that switches it on.
+    static const ffglqs::RenderTarget& WideSlope(const FXBase& fx);
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);

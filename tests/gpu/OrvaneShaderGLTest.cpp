@@ -27,7 +27,7 @@ constexpr int kInputUnit = 0;
 constexpr int kMaskFieldUnit = 1;
 constexpr int kPhysFieldUnit = 5;
 constexpr int kInertiaFieldUnit = 7;
-constexpr int kWideSlopeUnit = 8;
+constexpr int kWideSlopeUnit = 13;
 
 // The effect's helpers without its main, so probe code can call them.
 std::string OrvaneHelpers()

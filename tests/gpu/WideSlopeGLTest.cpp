@@ -184,7 +184,7 @@ TEST(WideSlopeGLTest, OneTapOfTheSlopeIsTheFourTapGradient)
     run.textures["maskField"] = field;
     const Picture slopeTexels = ReadBack(draw.slope);
     ProbeTexture slope;
-    slope.unit = 8;
+    slope.unit = 13;
     slope.width = slopeTexels.width;
     slope.height = slopeTexels.height;
     for (const Rgba& t : slopeTexels.texels)
