@@ -10,6 +10,7 @@
 #include "fx/passes/MaskFieldPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/passes/WideSlopePass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "fx/physics/TimeStep.h"
 
@@ -111,6 +112,7 @@ void FXBase::RunFieldsSection(FrameState& state)
     if (!state.steps)
         return; // the fields, motion and physics are held as they are
     DrawField(state);
+    DrawWideSlope(state);
     UpdatePhysics();
     RestoreViewport(state);
     OnAnalysisDone();
@@ -145,6 +147,18 @@ void FXBase::DrawField(const FrameState& state)
     fieldStableIndex = stableNext;
     if (motionHistoryEnabled)
         motionIndex = motionNext;
+}
+
+// The slope of this frame's stabilised field, for an effect that reads it.
+void FXBase::DrawWideSlope(const FrameState& state)
+{
+    if (!wideSlopeEnabled)
+        return;
+    vyx::WideSlopeInputs inputs;
+    inputs.stableField = fieldStableTargets[fieldStableIndex].Texture();
+    inputs.fieldWidth = state.field.width;
+    inputs.fieldHeight = state.field.height;
+    vyx::DrawWideSlope(wideSlopeProgram, Quad(), wideSlopeTarget, inputs);
 }
 
 void FXBase::UpdatePhysics()

@@ -6,6 +6,7 @@
 #include "fx/passes/MemoryPass.h"
 #include "fx/passes/MotionPass.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/passes/WideSlopePass.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/DebrisSimPass.h"
 #include "fx/physics/PhysicsPass.h"
@@ -35,12 +36,13 @@ FFResult FXBase::InitPasses()
     // renders with a missing program.
     const bool compiled =
         vyx::CompileMaskFieldPrograms(maskFieldPrograms) &&
+        (!wideSlopeEnabled || vyx::CompileWideSlopeProgram(wideSlopeProgram)) &&
         (!stateEnabled || CompileComposed(stateProgram, stateSource)) &&
         (!preEnabled || CompileComposed(preProgram, preSource)) &&
         (historyCount <= 0 || vyx::CompileHistoryCaptureProgram(historyCaptureProgram)) &&
         vyx::CompileFlowPrograms(flowPrograms) && vyx::CompilePhysicsProgram(physicsProgram) &&
         vyx::CompileInertiaFieldPrograms(inertiaFieldPrograms) &&
-        (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms, VertexShaderText())) &&
+        (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms)) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
         vyx::CompileInputStableProgram(inputStablePrograms[0], false) &&
@@ -63,7 +65,7 @@ void FXBase::ReleasePasses()
 {
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
-        &debrisSimProgram, &physicsProgram,
+        &debrisSimProgram, &physicsProgram, &wideSlopeProgram,
         &debrisAtlasProgram, &inputStablePrograms[0], &inputStablePrograms[1], &inputStableTilesProgram,
         &revealProgram,
     };
@@ -80,8 +82,8 @@ void FXBase::ReleasePasses()
     ReleaseRevealTargets();
     ReleaseScaledTarget();
     ReleaseDebrisTargets();
-    ffglqs::RenderTarget* singles[] = {&preTarget,           &fieldTarget,    &fieldBlurTarget,
-                                       &tileOccupancyTarget, &tileLiveTarget, &inertiaSumsTarget};
+    ffglqs::RenderTarget* singles[] = {&preTarget,      &fieldTarget,       &fieldBlurTarget, &tileOccupancyTarget,
+                                       &tileLiveTarget, &inertiaSumsTarget, &wideSlopeTarget};
     for (ffglqs::RenderTarget* target : singles)
         target->Release();
     for (ffglqs::RenderTarget& target : historyTargets)

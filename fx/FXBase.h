@@ -36,10 +36,11 @@ public:
     int DefaultMaterial() const { return defaultMaterial; }
 
     // The bytes of the render targets that exist now, by family: the
-    // analysis fields (mask field, motion, physics), the input's
-    // stabilisation, the motion reveal, the main pass's own (scaled target,
-    // tiles, effect memory) and debris (effect capture, pieces, atlas,
-    // layers). For the benchmarks' reports and the lifetime tests.
+    // analysis fields (mask field, its wide blur's slope, motion, physics),
+    // the input's stabilisation, the motion reveal, the main pass's own
+    // (scaled target, tiles, effect memory) and debris (effect capture,
+    // pieces, atlas, layers). For the benchmarks' reports and the lifetime
+    // tests.
     struct TargetBytes {
         long long fields = 0;
         long long stabilisation = 0;
@@ -85,6 +86,10 @@ protected:
     // wrapper's displacement moves by up to 0.02 Inertia. The main pass then
     // draws only on the tiles where that does not hold.
     void EnableTileCulling() { tileCullingEnabled = true; }
+    // The frame works out the slope of the mask field's wide blur once, at
+    // the field's size, with the field; the effect reads it with wideGrad,
+    // one filtered tap in place of fieldGrad( p, 2 )'s four.
+    void EnableWideSlope() { wideSlopeEnabled = true; }
 
     // How the main pass reaches the host's framebuffer.
     enum class OutputRoute { Direct, Scaled, Debris };
@@ -157,11 +162,12 @@ private:
     void StepDebris(const vyx::DebrisMaterial& material, float aspect);
     void RevealMotion();
     void DrawField(const FrameState& state);
+    void DrawWideSlope(const FrameState& state);
     void UpdatePhysics();
     bool MotionRevealOn() const;
     vyx::Size MainTargetSize(const FrameState& state) const;
     vyx::TileGrid PrepareTiles(const FrameState& state, vyx::Size target);
-    void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const;
+    void DrawMainQuad(const FrameState& state, vyx::TileGrid tiles) const;
     void BindMemoryInputs(const ffglqs::ShaderProgram& program, const HostUniforms& uniforms,
                           const FrameState& state) const;
     // Makes the echo ring anew when its size changed or a slot is missing;
@@ -196,6 +202,7 @@ private:
     std::int32_t ownParameterCount = 0;
     bool brandEnabled = false;
     bool tileCullingEnabled = false;
+    bool wideSlopeEnabled = false;
     bool motionHistoryEnabled = false;
     bool stateEnabled = false;
     bool stabilising = false;
@@ -331,6 +338,9 @@ private:
     // field [s] and, with the motion history, its target [m].
     ffglqs::MultiTargetFramebuffer fieldFinishFramebuffers[2][2];
     ffglqs::RenderTarget wideFieldTargets[2]; // the wide blur's quarter-size grid
+    // The wide blur's slope at the field's size, for an effect that reads it.
+    ffglqs::ShaderProgram wideSlopeProgram;
+    ffglqs::RenderTarget wideSlopeTarget;
     float barsElapsed = 0.0f;
     float lastBarPhase = 0.0f;
     std::int32_t fieldWidth = 0;

@@ -57,7 +57,9 @@ int FXBase::ChooseFragmentVariant() const
 
 // The passes bind units 0 to 7 (the main pass's inputs, and at most eight
 // inputs of any fixed pass); the state passes add unit 8, the echo history
-// units 9 to 12, and the working input's alpha is on unit 14.
+// units 9 to 12, the wide blur's slope unit 13 and the working input's alpha
+// unit 14. The host's bindings are saved up to the highest unit a call
+// binds, unused ones below it included.
 int FXBase::TextureUnitsUsed() const
 {
     // The working input's alpha is bound in every frame, on the last unit.
@@ -149,6 +151,8 @@ void FXBase::SetMainPassUniforms(const FrameState& state)
         program.SetSampler("motionField", kUnitMotion);
     program.SetSampler("physField", kUnitPhysics);
     program.SetSampler("inertiaField", kUnitInertia);
+    if (wideSlopeEnabled)
+        program.SetSampler("wideSlope", kUnitWideSlope);
     if (motionRevealEnabled && revealTargets[revealIndex].Exists())
         program.SetSampler("revealField", kUnitReveal);
     if (PreUsable()) {
@@ -243,8 +247,12 @@ void FXBase::RunMainSection(FrameState& state)
     ffglqs::ScopedUnitTextureBinding physics(kUnitPhysics, physicsFieldTargets[physicsIndex].Texture());
     ffglqs::ScopedUnitTextureBinding inertia(kUnitInertia, inertiaFieldTargets[1].Texture());
     ffglqs::ScopedUnitTextureBinding inputAlpha(kUnitInputAlpha, state.workingAlpha);
-    // Scopes end in reverse: units 4, 8, 9 to 12, then those above. The
-    // array's last element ends first, so it holds unit 9.
+    std::optional<ffglqs::ScopedUnitTextureBinding> slope;
+    if (wideSlopeEnabled)
+        slope.emplace(kUnitWideSlope, wideSlopeTarget.Texture());
+    // Scopes end in reverse: units 4, 8, 9 to 12, then the slope's 13 and
+    // the units bound before it. The array's last element ends first, so it
+    // holds unit 9.
     std::optional<ffglqs::ScopedUnitTextureBinding> echoes[4];
     if (HistoryUsable())
         for (int k = 0; k < 4; ++k) {
@@ -261,25 +269,24 @@ void FXBase::RunMainSection(FrameState& state)
     if (brandEnabled)
         OnBrandUniforms(MainProgram().Handle());
     OnBeforeMainDraw();
-    DrawMainQuad(state, tiles, targetSize);
+    DrawMainQuad(state, tiles);
     OnAfterMainDraw();
     if (brandEnabled)
         OnBrandDone();
 }
 
-// The whole quad, or the live tiles; on the host's framebuffer, whose old
-// content must not show through, the other tiles get transparent black.
-void FXBase::DrawMainQuad(const FrameState& state, vyx::TileGrid tiles, vyx::Size targetSize) const
+// The whole quad, or the live tiles. On the host's framebuffer, whose old
+// content must not show through, the viewport is cleared first: a clear
+// fills the other tiles with transparent black for a fraction of what
+// drawing the same zeros costs.
+void FXBase::DrawMainQuad(const FrameState& state, vyx::TileGrid tiles) const
 {
     if (tiles.Count() == 0) {
         Quad().Draw();
         return;
     }
-    Quad().DrawInstanced(tiles.Count());
-    if (state.route != OutputRoute::Direct)
-        return; // its own target was cleared
-    ffglqs::ScopedShaderBinding bindZero(tileCullPrograms.zero.Handle());
-    vyx::SetTileUniforms(tileCullPrograms.zero, tiles, targetSize, kUnitTiles, false);
+    if (state.route == OutputRoute::Direct)
+        ffglqs::ClearRectToZero(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
     Quad().DrawInstanced(tiles.Count());
 }
 

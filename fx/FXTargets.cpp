@@ -7,6 +7,7 @@
 
 #include "fx/TargetHelpers.h"
 #include "fx/passes/StabilisePass.h"
+#include "fx/passes/WideSlopePass.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "fx/physics/PhysicsPass.h"
 #include "sdk/ScopedBindings.h"
@@ -34,6 +35,8 @@ private:
 bool FXBase::FieldSetExists() const
 {
     if (!fieldTarget.Exists() || !fieldBlurTarget.Exists() || !flowTargets.Exists() || !inertiaSumsTarget.Exists())
+        return false;
+    if (wideSlopeEnabled && !wideSlopeTarget.Exists())
         return false;
     for (int s = 0; s < 2; ++s)
         for (int m = 0; m < (motionHistoryEnabled ? 2 : 1); ++m)
@@ -79,6 +82,10 @@ bool FXBase::CreateFieldTargets(int width, int height)
     for (ffglqs::RenderTarget& target : wideFieldTargets)
         if (!Recreate(target, wideGrid.width, wideGrid.height, GL_R32F))
             return false;
+    // The slope is read as it is, bent into a normal: full float as well.
+    const vyx::Size slope = vyx::WideSlopeSize({width, height});
+    if (wideSlopeEnabled && !Recreate(wideSlopeTarget, slope.width, slope.height, GL_RG32F))
+        return false;
     fieldWidth = width;
     fieldHeight = height;
     fieldStableWarmup = 2;
@@ -366,7 +373,8 @@ FXBase::TargetBytes FXBase::TargetMemory() const
         return bytes;
     };
     TargetBytes bytes;
-    bytes.fields = sum({&fieldTarget, &fieldBlurTarget, &inertiaSumsTarget}) + vyx::FlowTargetBytes(flowTargets);
+    bytes.fields = sum({&fieldTarget, &fieldBlurTarget, &inertiaSumsTarget, &wideSlopeTarget}) +
+                   vyx::FlowTargetBytes(flowTargets);
     for (int k = 0; k < 2; ++k)
         bytes.fields += sum({&fieldStableTargets[k], &wideFieldTargets[k], &motionTargets[k], &physicsFieldTargets[k],
                              &springTargets[k], &inertiaFieldTargets[k]});

@@ -14,7 +14,10 @@ constexpr int kUnitReveal = 6;
 constexpr int kUnitInertia = 7;
 constexpr int kUnitState = 8;
 constexpr int kUnitEcho = 9; // to 12, newest first
-// Past the memory units, so an effect's units stay where they always were.
+// Above the memory units, which keep their places whether or not an effect
+// switches the slope on, and the working input's alpha, bound in every frame,
+// on the last unit a call binds.
+constexpr int kUnitWideSlope = 13;
 constexpr int kUnitInputAlpha = 14; // the working input's alpha (see FrameState::workingAlpha)
 
 } // namespace vyx

@@ -63,6 +63,7 @@ typedef std::uint64_t GLuint64;
 #define GL_VERTEX_ARRAY_BINDING 0x85B5
 #define GL_RGBA32F 0x8814
 #define GL_R32F 0x822E
+#define GL_RG32F 0x8230
 #define GL_R16F 0x822D
 #define GL_R16 0x822A
 #define GL_RGBA16F 0x881A
@@ -116,6 +117,7 @@ typedef std::uint64_t GLuint64;
 #define GL_FRONT_AND_BACK 0x0408
 #define GL_CULL_FACE 0x0B44
 #define GL_SCISSOR_TEST 0x0C11
+#define GL_SCISSOR_BOX 0x0C10
 #define GL_RASTERIZER_DISCARD 0x8C89
 #define GL_DEPTH_TEST 0x0B71
 #define GL_STENCIL_TEST 0x0B90
@@ -152,6 +154,8 @@ typedef std::uint64_t GLuint64;
     X(const GLubyte*, glGetStringi, (GLenum name, GLuint index))                                   \
     X(void, glGetTexLevelParameteriv, (GLenum target, GLint level, GLenum pname, GLint * params))  \
     X(void, glViewportIndexedf, (GLuint index, GLfloat x, GLfloat y, GLfloat w, GLfloat h))        \
+    X(void, glScissorIndexed, (GLuint index, GLint left, GLint bottom, GLsizei width, GLsizei height)) \
+    X(void, glScissorIndexedv, (GLuint index, const GLint* v))                                     \
     X(void, glEnablei, (GLenum cap, GLuint index))                                                 \
     X(void, glDisablei, (GLenum cap, GLuint index))                                                \
     X(GLboolean, glIsEnabledi, (GLenum cap, GLuint index))                                         \

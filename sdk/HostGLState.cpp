@@ -50,6 +50,7 @@ void HostGLState::Save(int unitCount)
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegeri_v(GL_SCISSOR_BOX, 0, scissorBox);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
@@ -80,6 +81,7 @@ void HostGLState::Save(int unitCount)
     boundDraw = static_cast<GLuint>(drawFramebuffer);
     boundRead = static_cast<GLuint>(readFramebuffer);
     blendChanged = false;
+    scissorChanged = false;
 }
 
 void HostGLState::SetUpForPlugin(GLuint sampler) const
@@ -128,6 +130,8 @@ void HostGLState::Restore() const
         if (!AllChannels(buffer.colourMask))
             glColorMaski(i, buffer.colourMask[0], buffer.colourMask[1], buffer.colourMask[2], buffer.colourMask[3]);
     }
+    if (scissorChanged)
+        glScissorIndexedv(0, scissorBox);
     if (clipOrigin != GL_LOWER_LEFT || clipDepth != GL_NEGATIVE_ONE_TO_ONE)
         extras.glClipControl(static_cast<GLenum>(clipOrigin), static_cast<GLenum>(clipDepth));
     if (polygonMode[0] != GL_FILL)
@@ -166,6 +170,17 @@ ScopedHostGLState::~ScopedHostGLState()
 {
     state.Restore();
     gActive = outer;
+}
+
+void ClearRectToZero(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (HostGLState* call = HostGLState::Active())
+        call->scissorChanged = true;
+    glScissorIndexed(0, x, y, width, height);
+    glEnablei(GL_SCISSOR_TEST, 0);
+    const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, zero);
+    glDisablei(GL_SCISSOR_TEST, 0);
 }
 
 void HostViewport(GLint viewport[4])

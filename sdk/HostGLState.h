@@ -64,6 +64,8 @@ public:
     GLuint boundRead = 0;
     // Whether a pass set blend equations or factors in this call.
     bool blendChanged = false;
+    // Whether a clear bounded viewport 0's scissor box in this call.
+    bool scissorChanged = false;
 
 private:
     friend class ScopedHostGLState;
@@ -73,6 +75,7 @@ private:
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;
     GLint viewport[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0}; // viewport 0's
     GLint activeUnit = 0;
     GLint program = 0;
     GLint vertexArray = 0;
@@ -110,6 +113,13 @@ private:
 // The viewport of the call running on this thread, read when it began
 // (asked of GL outside a call).
 void HostViewport(GLint viewport[4]);
+
+// Transparent black over draw buffer 0 of the bound draw framebuffer, only
+// inside the rectangle: a clear ignores the viewport, and the host's picture
+// around its viewport must stay. Viewport 0's scissor box bounds it, and the
+// host's box comes back when the call ends. Far cheaper than drawing the
+// same zeros on a software rasteriser, which fills a cleared block as memory.
+void ClearRectToZero(GLint x, GLint y, GLsizei width, GLsizei height);
 
 // Sets viewport 0 alone, where glViewport would set every viewport the
 // host has.

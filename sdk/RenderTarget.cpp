@@ -80,6 +80,7 @@ long long RenderTarget::Bytes() const
     case GL_R16F: texelBytes = 2; break;
     case GL_R16: texelBytes = 2; break;
     case GL_R32F: texelBytes = 4; break;
+    case GL_RG32F: texelBytes = 8; break;
     case GL_RGBA16F: texelBytes = 8; break;
     case GL_RGBA16: texelBytes = 8; break;
     case GL_RGBA32F: texelBytes = 16; break;

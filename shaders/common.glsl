@@ -313,6 +313,18 @@ vec2 fieldGrad( vec2 p, int ch )
     int k = clamp( ch, 0, 3 );
     return vec2( a[ k ] - b[ k ], c[ k ] - d[ k ] ) / ( 2.0 * e );
 }
+// The wide blur's gradient as fieldGrad( p, 2 ) gives it, also a little past the picture, read in
+// one filtered tap instead of four: the frame works it out once, every half field texel, from a
+// margin of field texels before the picture to as many past it. Bound only for effects that
+// switch it on.
+uniform sampler2D wideSlope;
+vec2 wideGrad( vec2 p )
+{
+    vec2 n = vec2( textureSize( wideSlope, 0 ) );
+    vec2 fieldSize = 1.0 / fieldTexel;
+    vec2 margin = ( n - 1.0 - fieldSize ) * 0.5;
+    return texture( wideSlope, ( p * fieldSize + margin + 0.5 ) / n ).rg;
+}
 // Four-stop gradient map over t in 0..1.
 vec3 grad4( float t, vec3 a, vec3 b, vec3 c, vec3 d )
 {

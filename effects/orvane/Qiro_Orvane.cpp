@@ -33,6 +33,9 @@ Qiro_Orvane::Qiro_Orvane()
     // kFaintWideBlur, so the look is transparent black wherever the alpha is
     // zero and the wide blur that faint: the main pass skips those tiles.
     EnableTileCulling();
+    // The chrome's normal follows the wide blur's slope, smooth at the
+    // field's size: worked out there once.
+    EnableWideSlope();
     SetupEffect(std::string(vyx::text::effects_orvane_orvane), false, kSparksMaterial, kPersonByAlpha);
 }
 

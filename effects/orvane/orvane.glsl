@@ -125,7 +125,7 @@ void main()
 
     // Chrome: the slope of the wide blur bends a normal, whose reflection picks a band of a
     // studio environment. Where the blur is flat the chrome is a fixed tint scaled by luma.
-    vec2 g = fieldGrad( uv, 2 );
+    vec2 g = wideGrad( uv );
     vec3 N = normalize( vec3( -3.0 * g.x, -3.0 * g.y, 1.0 ) );
     vec3 R3 = reflect( vec3( 0.0, 0.0, -1.0 ), N );
     float env = 0.5 + 0.5 * sin( 9.0 * R3.y + 4.0 * R3.x );

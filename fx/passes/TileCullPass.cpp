@@ -45,12 +45,11 @@ std::string TileDilateFragment()
     return WithLibrary(text::fx_passes_tile_dilate, text::fx_passes_tile_reach);
 }
 
-bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex)
+bool CompileTileCullPrograms(TileCullPrograms& programs)
 {
     return CompileFixedPass(programs.occupancy, TileOccupancyFragment(false)) &&
            CompileFixedPass(programs.occupancyFromTiles, TileOccupancyFragment(true)) &&
-           CompileFixedPass(programs.dilate, TileDilateFragment()) &&
-           programs.zero.Compile(std::string(tiledVertex), std::string(text::fx_passes_tile_zero));
+           CompileFixedPass(programs.dilate, TileDilateFragment());
 }
 
 void ReleaseTileCullPrograms(TileCullPrograms& programs)
@@ -58,7 +57,6 @@ void ReleaseTileCullPrograms(TileCullPrograms& programs)
     programs.occupancy.Release();
     programs.occupancyFromTiles.Release();
     programs.dilate.Release();
-    programs.zero.Release();
 }
 
 void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreenQuad& quad,

@@ -39,14 +39,12 @@ struct TileCullPrograms {
     ffglqs::ShaderProgram occupancy;
     ffglqs::ShaderProgram occupancyFromTiles; // the input's own tile marks stand for its search
     ffglqs::ShaderProgram dilate;
-    ffglqs::ShaderProgram zero; // the main programs' vertex shader, writing 0
 };
 
 // The occupancy and dilation passes' fragment texts as compiled.
 std::string TileOccupancyFragment(bool fromInputTiles);
 std::string TileDilateFragment();
-// `tiledVertex` is the main programs' vertex shader text.
-bool CompileTileCullPrograms(TileCullPrograms& programs, std::string_view tiledVertex);
+bool CompileTileCullPrograms(TileCullPrograms& programs);
 void ReleaseTileCullPrograms(TileCullPrograms& programs);
 
 struct TileCullInputs {
@@ -76,8 +74,9 @@ void DrawTileLiveness(const TileCullPrograms& programs, const ffglqs::FullScreen
                       const ffglqs::RenderTarget& occupancy, const ffglqs::RenderTarget& live,
                       const TileCullInputs& inputs);
 
-// Sets the tile uniforms of the bound main program (or of the zero
-// program): the grid, or a grid of 0 for a whole-quad draw.
+// Sets the tile uniforms of a bound program with the tiled vertex shader:
+// the grid (drawing the live tiles, or with `live` false the others), or a
+// grid of 0 for a whole-quad draw.
 void SetTileUniforms(const ffglqs::ShaderProgram& program, TileGrid grid, Size target, int liveUnit, bool live);
 
 } // namespace vyx

@@ -210,16 +210,16 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
                                             {"Debris", 1.0f}, {"Motion_Mode", 1.0f}}},
         {"debris, lit, scaled", {{"Material", 2.0f}, {"Debris", 1.0f}, {"Volume_3D", 1.0f}, {"Render_Scale", 2.0f}}},
     };
-    // The host's state, read once: the draw and read framebuffers and
-    // viewport 0 (3); the active unit, program, vertex array, array and
-    // pixel-unpack buffers (5); a texture and a sampler on each of the 15
-    // units up to the working input's alpha (30); blending, its two equations and four
-    // factors and the colour mask on each of the 4 draw buffers a pass
-    // writes at once (32); the polygon mode and provoking vertex (2); 11
-    // capabilities; the clip origin and depth mode where the context can
-    // change them (2). Then whether the input is a texture (1).
+    // The host's state, read once: the draw and read framebuffers, viewport
+    // 0 and its scissor box (4); the active unit, program, vertex array,
+    // array and pixel-unpack buffers (5); a texture and a sampler on each of
+    // the 15 units up to the working input's alpha on 14 (30); blending, its
+    // two equations and four factors and the colour mask on each of the 4
+    // draw buffers a pass writes at once (32); the polygon mode and provoking
+    // vertex (2); 11 capabilities; the clip origin and depth mode where the
+    // context can change them (2). Then whether the input is a texture (1).
     ASSERT_EQ(effect.TextureUnitsUsed(), 15);
-    const int expected = vyxgl::extras.glClipControl != nullptr ? 86 : 84;
+    const int expected = vyxgl::extras.glClipControl != nullptr ? 87 : 85;
     for (const RouteCase& route : routes) {
         SCOPED_TRACE(route.name);
         Set(route.settings);

@@ -11,6 +11,7 @@ bool EffectHarness::Create(int width, int height)
     Release();
     outWidth = width;
     outHeight = height;
+    SetViewport(0, 0, width, height);
     glGenTextures(1, &outTexture);
     glBindTexture(GL_TEXTURE_2D, outTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -67,6 +68,14 @@ void EffectHarness::SetInput(const std::vector<std::uint8_t>& rgba, int width, i
                    inputTexture};
 }
 
+void EffectHarness::SetViewport(int x, int y, int width, int height)
+{
+    viewport[0] = x;
+    viewport[1] = y;
+    viewport[2] = width;
+    viewport[3] = height;
+}
+
 FFResult EffectHarness::Process(FXBase& effect, double hostTime, float barPhase)
 {
     effect.SetTime(hostTime);
@@ -74,7 +83,7 @@ FFResult EffectHarness::Process(FXBase& effect, double hostTime, float barPhase)
     FFGLTextureStruct* inputs[1] = {&inputRecord};
     ProcessOpenGLStruct frame{1, inputs, outFramebuffer};
     glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
-    glViewport(0, 0, outWidth, outHeight);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     const FFResult result = effect.ProcessOpenGL(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return result;
@@ -84,7 +93,7 @@ FFResult EffectHarness::ProcessWithoutInput(FXBase& effect)
 {
     ProcessOpenGLStruct frame{0, nullptr, outFramebuffer};
     glBindFramebuffer(GL_FRAMEBUFFER, outFramebuffer);
-    glViewport(0, 0, outWidth, outHeight);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     const FFResult result = effect.ProcessOpenGL(frame);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return result;
@@ -177,6 +186,11 @@ void FXBaseInspector::SetTileCulling(FXBase& fx, bool on)
 const ffglqs::RenderTarget& FXBaseInspector::InertiaField(const FXBase& fx)
 {
     return fx.inertiaFieldTargets[1];
+}
+
+const ffglqs::RenderTarget& FXBaseInspector::WideSlope(const FXBase& fx)
+{
+    return fx.wideSlopeTarget;
 }
 
 GLuint FXBaseInspector::CurrentSpringFramebuffer(const FXBase& fx)

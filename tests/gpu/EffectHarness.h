@@ -62,6 +62,10 @@ public:
     // texels larger in each direction.
     void SetInput(const std::vector<std::uint8_t>& rgba, int width, int height, int pad = 0);
 
+    // The viewport the host sets for its calls, inside the output; until
+    // this is called it covers all of it.
+    void SetViewport(int x, int y, int width, int height);
+
     // Set time, beat info and process with the output framebuffer bound.
     FFResult Process(FXBase& effect, double hostTime = 0.0, float barPhase = 0.0f);
     FFResult ProcessWithoutInput(FXBase& effect);
@@ -77,6 +81,7 @@ public:
 private:
     int outWidth = 0;
     int outHeight = 0;
+    int viewport[4] = {0, 0, 0, 0};
     GLuint outFramebuffer = 0;
     GLuint outTexture = 0;
     GLuint inputTexture = 0;
@@ -105,6 +110,8 @@ struct FXBaseInspector {
     static void SetTileCulling(FXBase& fx, bool on);
     // The displacement the look rides on (red, green).
     static const ffglqs::RenderTarget& InertiaField(const FXBase& fx);
+    // The wide blur's slope, for an effect that switches it on.
+    static const ffglqs::RenderTarget& WideSlope(const FXBase& fx);
     static bool EnsureDebrisTargets(FXBase& fx, int width, int height);
     // The capture target and the ten debris state and atlas targets.
     static std::vector<const ffglqs::RenderTarget*> DebrisTargets(const FXBase& fx);

@@ -75,6 +75,8 @@ void Set(FXBase& fx, const char* name, float value)
 constexpr int kMemoryUnits[6] = {vyx::kUnitPre,      vyx::kUnitState,    vyx::kUnitEcho,
                                   vyx::kUnitEcho + 1, vyx::kUnitEcho + 2, vyx::kUnitEcho + 3};
 const char* const kMemorySamplers[6] = {"preTex", "stateTex", "echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+// The wide blur's slope, above them.
+constexpr int kSlopeUnit = 13;
 
 // Just before the main draw, what is bound on each memory unit and which
 // unit each memory sampler of the bound program names.
@@ -86,6 +88,8 @@ public:
     GLuint program = 0;
     GLint bound[6] = {};
     GLint samplerUnit[6] = {};
+    GLint slopeBound = 0;
+    GLint slopeSamplerUnit = 0;
     int mainDraws = 0;
 
 protected:
@@ -100,6 +104,9 @@ protected:
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound[k]);
             samplerUnit[k] = UniformInt(program, kMemorySamplers[k]);
         }
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kSlopeUnit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &slopeBound);
+        slopeSamplerUnit = UniformInt(program, "wideSlope");
         glActiveTexture(GL_TEXTURE0);
     }
 };
@@ -443,7 +450,8 @@ class BindingTest : public MemoryTest, public testing::WithParamInterface<Bindin
 
 // Three frames 0.2 s apart: a restart and two captures, so the head is at
 // slot 2 and echoTex0..3 show slots 1, 0, 3, 2. A facility that is off gets
-// no target, nothing on its unit and its samplers keep unit 0.
+// no target, nothing on its unit and its samplers keep unit 0; the slope,
+// which this effect does not switch on, has nothing on its unit either.
 TEST_P(BindingTest, EachFacilityIsBoundOnItsUnitOnlyWhenOn)
 {
     const BindingCase& c = GetParam();
@@ -471,6 +479,8 @@ TEST_P(BindingTest, EachFacilityIsBoundOnItsUnitOnlyWhenOn)
         }
     }
     EXPECT_TRUE(fx.samplerUnit[1] >= 0 && fx.samplerUnit[5] >= 0) << "the body reads stateTex and echoTex3";
+    EXPECT_EQ(fx.slopeBound, 0) << "unit " << kSlopeUnit;
+    EXPECT_FALSE(FXBaseInspector::WideSlope(fx).Exists());
     const vyx::test::FXBaseMemoryView memory = FXBaseInspector::Memory(fx);
     EXPECT_EQ(FXBaseInspector::PreTarget(fx).Exists(), c.pre);
     EXPECT_EQ(FXBaseInspector::StateTarget(fx, 0).Exists(), c.state);
@@ -511,6 +521,21 @@ TEST_F(MemoryTest, TheOrvaneEffectGetsNoMemoryPassesOrBindings)
     EXPECT_FALSE(FXBaseInspector::StateTarget(fx, 0).Exists());
     for (int slot = 0; slot < 4; ++slot)
         EXPECT_FALSE(FXBaseInspector::HistoryTarget(fx, slot).Exists());
+}
+
+// The slope it does switch on sits above the memory units, so those keep
+// their places: during the main draw unit 13 holds the slope and the
+// chrome's sampler names it.
+TEST_F(MemoryTest, TheOrvaneReadsTheWideSlopeAboveTheMemoryUnits)
+{
+    Watched<Qiro_Orvane>& fx = Start<Watched<Qiro_Orvane>>(kWidth, kHeight);
+    Frame(0.0, 100);
+    Frame(0.2, 100);
+    ASSERT_EQ(fx.mainDraws, 2);
+    const ffglqs::RenderTarget& slope = FXBaseInspector::WideSlope(fx);
+    ASSERT_TRUE(slope.Exists());
+    EXPECT_EQ(static_cast<GLuint>(fx.slopeBound), slope.Texture());
+    EXPECT_EQ(fx.slopeSamplerUnit, kSlopeUnit);
 }
 
 // ---------------------------------------------------------- host's GL state

@@ -27,6 +27,7 @@ constexpr int kInputUnit = 0;
 constexpr int kMaskFieldUnit = 1;
 constexpr int kPhysFieldUnit = 5;
 constexpr int kInertiaFieldUnit = 7;
+constexpr int kWideSlopeUnit = 13;
 
 // The effect's helpers without its main, so probe code can call them.
 std::string OrvaneHelpers()
@@ -164,17 +165,61 @@ Vec4 Picture(Vec2 uv)
 
 float Centre(int i) { return (static_cast<float>(i) + 0.5f) / static_cast<float>(kSize); }
 
+Vec4 Texel(int x, int y) { return Subject({Centre(x), Centre(y)}); }
+
+// The field as linear filtering with clamp to edge reads it at uv p, after the library's own
+// clamp of p to the picture.
+Vec4 Filtered(Vec2 p)
+{
+    const float tx = ref::clamp(p.x, 0.0f, 1.0f) * kSize - 0.5f;
+    const float ty = ref::clamp(p.y, 0.0f, 1.0f) * kSize - 0.5f;
+    const int x0 = static_cast<int>(std::floor(tx));
+    const int y0 = static_cast<int>(std::floor(ty));
+    const float fx = tx - static_cast<float>(x0);
+    const float fy = ty - static_cast<float>(y0);
+    auto at = [](int x, int y) { return Texel(std::clamp(x, 0, kSize - 1), std::clamp(y, 0, kSize - 1)); };
+    return (at(x0, y0) * (1.0f - fx) + at(x0 + 1, y0) * fx) * (1.0f - fy) +
+           (at(x0, y0 + 1) * (1.0f - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
+
+// fieldGrad( p, 2 ) at the field's texel corner (x, y), as the frame's slope holds it.
+Vec2 CornerSlope(int x, int y)
+{
+    const Vec2 p{static_cast<float>(x) / kSize, static_cast<float>(y) / kSize};
+    const float e = 1.5f / kSize;
+    const ref::FieldCross cross{Filtered(p), Filtered({p.x + e, p.y}), Filtered({p.x - e, p.y}),
+                                Filtered({p.x, p.y + e}), Filtered({p.x, p.y - e})};
+    return ref::FieldGrad(cross, 2, {1.0f / kSize, 1.0f / kSize});
+}
+
+// The frame's slope of the field: a texel per corner of the field's texels, over the field and
+// its margin.
+ProbeTexture SlopeTexture(int unit)
+{
+    const int margin = static_cast<int>(std::ceil(0.04 * kSize));
+    ProbeTexture slope;
+    slope.unit = unit;
+    slope.width = slope.height = kSize + 2 * margin + 1;
+    for (int y = 0; y < slope.height; ++y)
+        for (int x = 0; x < slope.width; ++x) {
+            const Vec2 g = CornerSlope(x - margin, y - margin);
+            slope.texels.push_back({g.x, g.y, 0.0f, 0.0f});
+        }
+    return slope;
+}
+
 ref::OrvaneSample SampleAt(int i, int j)
 {
-    auto texel = [](int x, int y) { return Subject({Centre(x), Centre(y)}); };
-    // fieldGrad reads 1.5 texels away, halfway between two texel centres.
-    auto between = [&](int x0, int y0, int x1, int y1) { return (texel(x0, y0) + texel(x1, y1)) * 0.5f; };
-    const ref::FieldCross gradCross{texel(i, j), between(i + 1, j, i + 2, j), between(i - 2, j, i - 1, j),
-                                    between(i, j + 1, i, j + 2), between(i, j - 2, i, j - 1)};
+    auto texel = [](int x, int y) { return Texel(x, y); };
+    // The look reads the slope with one filtered tap, at a pixel centre halfway between the
+    // corners around it.
+    const Vec2 corners[4] = {CornerSlope(i, j), CornerSlope(i + 1, j), CornerSlope(i, j + 1),
+                             CornerSlope(i + 1, j + 1)};
     ref::OrvaneSample s;
     s.input = Picture({Centre(i), Centre(j)});
     s.field = texel(i, j);
-    s.grad = ref::FieldGrad(gradCross, 2, {1.0f / kSize, 1.0f / kSize});
+    s.grad = {(corners[0].x + corners[1].x + corners[2].x + corners[3].x) * 0.25f,
+              (corners[0].y + corners[1].y + corners[2].y + corners[3].y) * 0.25f};
     s.P = ref::ToP({Centre(i), Centre(j)}, {kSize, kSize});
     s.volume = {texel(i, j), texel(i + 2, j), texel(i - 2, j), texel(i, j + 2), texel(i, j - 2)};
     return s;
@@ -203,6 +248,7 @@ TEST(OrvaneShaderGLTest, TheLookFollowsItsFormulasOnASyntheticSubject)
     run.textures["maskField"] = FunctionTexture(kMaskFieldUnit, kSize, kSize, Subject);
     run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
     run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
+    run.textures["wideSlope"] = SlopeTexture(kWideSlopeUnit);
     const ProbeResult result = RunProbe(run);
     ASSERT_TRUE(result.ok) << result.error;
 
@@ -241,6 +287,7 @@ TEST(OrvaneShaderGLTest, OverATransparentInputTheLookEndsWhereTheWideBlurIsFaint
         });
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
         run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
+        run.textures["wideSlope"] = SolidTexture(kWideSlopeUnit, {});
         const ProbeResult result = RunProbe(run);
         ASSERT_TRUE(result.ok) << result.error;
         for (int i = 0; i < run.width; ++i) {
@@ -282,6 +329,7 @@ TEST(OrvaneShaderGLTest, SummingTheArcsOnlyWhereTheyCanShowChangesNothing)
         });
         run.textures["physField"] = SolidTexture(kPhysFieldUnit, {});
         run.textures["inertiaField"] = SolidTexture(kInertiaFieldUnit, {});
+        run.textures["wideSlope"] = SolidTexture(kWideSlopeUnit, {});
         return RunProbe(run);
     };
     int nearTheirReach = 0;

@@ -84,7 +84,7 @@ struct TileFixture {
     explicit TileFixture(int size) : size(size)
     {
         const vyx::TileGrid grid = vyx::TileGridFor({size, size});
-        ok = vyx::CompileTileCullPrograms(programs, vyx::text::fx_tiled_vertex) && quad.Initialise() &&
+        ok = vyx::CompileTileCullPrograms(programs) && quad.Initialise() &&
              input.Create(size, size, GL_RGBA32F) && field.Create(size, size, GL_RGBA32F) &&
              inertiaField.Create(size / 4, size / 4, GL_RGBA16F) &&
              occupancy.Create(grid.columns, grid.rows, GL_RGBA8) && live.Create(grid.columns, grid.rows, GL_RGBA8);
@@ -344,6 +344,85 @@ TEST(TileCullGLTest, TheCulledLookIsTheWholeLook)
             EXPECT_LE(beyondAStep, whole.size() / 2000) << c.what << ", frame " << frame;
         }
     }
+    unsetenv("VYX_CLOCK_STEP");
+}
+
+// On the host's framebuffer the tiles the look skips are cleared, and only
+// inside the host's viewport: a host that draws the effect into part of a
+// larger picture keeps the rest, and gets its scissor box back. Every call
+// finds an old opaque picture, which must not show through a skipped tile.
+TEST(TileCullGLTest, TheSkippedTilesAreClearedInsideTheViewportOnly)
+{
+    constexpr int kW = 480;
+    constexpr int kH = 270;
+    constexpr int kX = 24; // the viewport inside the host's picture
+    constexpr int kY = 10;
+    constexpr int kOuterW = kW + 40;
+    constexpr int kOuterH = kH + 30;
+    const GLfloat old[4] = {0.2f, 0.6f, 0.4f, 1.0f};
+    setenv("VYX_CLOCK_STEP", "0.0333333333", 1);
+    // [0] the whole look at the origin, [1] culled inside the larger picture
+    std::vector<std::vector<std::uint8_t>> pictures[2];
+    for (int inset = 0; inset < 2; ++inset) {
+        vyx::test::EffectHarness harness;
+        Qiro_Orvane effect;
+        ASSERT_TRUE(inset == 1 ? harness.Create(kOuterW, kOuterH) : harness.Create(kW, kH));
+        if (inset == 1)
+            harness.SetViewport(kX, kY, kW, kH);
+        ASSERT_EQ(vyx::SetUpInstance(effect, {0, 0, kW, kH}), FF_SUCCESS);
+        FXBaseInspector::SetTileCulling(effect, inset == 1);
+        for (int frame = 0; frame < 6; ++frame) {
+            glBindFramebuffer(GL_FRAMEBUFFER, harness.OutputFramebuffer());
+            glClearBufferfv(GL_COLOR, 0, old);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glScissorIndexed(0, 3, 5, 7, 9); // the host's, with the test off
+            // The subject cut off at 55 % of the width, so the tiles on the right are skipped.
+            vyx::host::Image input = vyx::host::RenderTestSubject(frame, kW, kH, 30.0);
+            for (int y = 0; y < kH; ++y)
+                std::fill(input.rgba.begin() + (y * kW + kW * 11 / 20) * 4, input.rgba.begin() + (y + 1) * kW * 4, 0);
+            harness.SetInput(input.rgba, kW, kH);
+            ASSERT_EQ(harness.Process(effect, frame / 30.0), FF_SUCCESS);
+            GLint box[4] = {};
+            glGetIntegerv(GL_SCISSOR_BOX, box);
+            EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{3, 5, 7, 9})) << "frame " << frame;
+            const std::vector<std::uint8_t> drawn = harness.ReadOutput();
+            if (inset == 0) {
+                pictures[0].push_back(drawn);
+                continue;
+            }
+            std::vector<std::uint8_t> inside;
+            int outsideChanged = 0;
+            for (int y = 0; y < kOuterH; ++y)
+                for (int x = 0; x < kOuterW; ++x) {
+                    const std::uint8_t* p = &drawn[static_cast<size_t>((y * kOuterW + x) * 4)];
+                    if (x >= kX && x < kX + kW && y >= kY && y < kY + kH)
+                        inside.insert(inside.end(), p, p + 4);
+                    else
+                        outsideChanged += p[0] == 51 && p[1] == 153 && p[2] == 102 && p[3] == 255 ? 0 : 1;
+                }
+            EXPECT_EQ(outsideChanged, 0) << "frame " << frame << ": pixels outside the viewport changed";
+            pictures[1].push_back(inside);
+        }
+        effect.DeInitGL();
+        harness.Release();
+    }
+    // Window positions further on round the quads' coordinates in other
+    // last bits, as for the culled look above; a skipped tile that kept the
+    // old picture differs in a thousand pixels or more.
+    ASSERT_EQ(pictures[1].size(), pictures[0].size());
+    for (size_t frame = 0; frame < pictures[0].size(); ++frame) {
+        // The subject shows, and most of the viewport is transparent.
+        size_t shown = 0;
+        for (size_t i = 3; i < pictures[0][frame].size(); i += 4)
+            shown += pictures[0][frame][i] > 0 ? 1 : 0;
+        EXPECT_GT(shown, static_cast<size_t>(kW * kH / 20)) << "frame " << frame;
+        EXPECT_LT(shown, static_cast<size_t>(kW * kH / 2)) << "frame " << frame;
+        size_t beyondAStep = 0;
+        for (size_t i = 0; i < pictures[0][frame].size(); ++i)
+            beyondAStep += std::abs(int(pictures[0][frame][i]) - int(pictures[1][frame][i])) > 1 ? 1 : 0;
+        EXPECT_LE(beyondAStep, pictures[0][frame].size() / 2000) << "frame " << frame;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     unsetenv("VYX_CLOCK_STEP");
 }
 

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
         {"pass_blur_down_motion_at_60", vyx::SoftBlurFragment(true, true, false)},
         {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
         {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
+        {"pass_wide_slope", std::string(vyx::text::fx_passes_wide_slope)},
         {"pass_stab_tiles", vyx::InputStableTilesFragment()},
         {"pass_reveal", vyx::RevealFragment()},
         {"pass_history_capture", vyx::WithPictureGuard(vyx::text::fx_passes_history_capture)},
@@ -106,8 +107,6 @@ int main(int argc, char** argv)
          Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment()) &&
          Write(folder + "/pass_input_stable_at_60.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_input_stable_at_60.frag", vyx::InputStableFragment(false));
-    ok = ok && Write(folder + "/pass_tile_zero.vert", std::string(orvane.VertexShaderText())) &&
-         Write(folder + "/pass_tile_zero.frag", std::string(vyx::text::fx_passes_tile_zero));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
         ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(shape, false)) &&
