@@ -24,6 +24,7 @@ void FXBase::RunDebrisSection(const FrameState& state)
     // pieces where the last one left them.
     vyx::DebrisPictureInputs picture;
     picture.effect = captureTarget.Texture();
+    picture.environment = debrisEnvironmentTarget.Texture();
     for (int s = 0; s < 4; ++s)
         picture.state[s] = debrisStateTargets[s][debrisIndex].Texture();
     picture.atlas = debrisAtlasTargets[debrisIndex].Texture();
@@ -31,6 +32,9 @@ void FXBase::RunDebrisSection(const FrameState& state)
     picture.lastDt = frameDt;
     picture.particleClock = particleClock;
     picture.material = material;
+
+    // The effect is drawn anew by every call, so the light around it is too.
+    vyx::DrawDebrisEnvironment(debrisRenderPrograms, Quad(), debrisEnvironmentTarget, picture);
 
     const int width = state.viewport[2];
     const int height = state.viewport[3];

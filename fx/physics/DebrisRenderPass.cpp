@@ -60,6 +60,12 @@ int DebrisLayerScale(DebrisLayerSet set, int outputHeight)
     return set == DebrisLayerSet::Both ? std::max(outputHeight / kGasRows, 1) : 1;
 }
 
+DebrisEnvironmentSize DebrisEnvironmentSizeFor(int effectWidth, int effectHeight)
+{
+    constexpr int kScale = 4;
+    return {std::max((effectWidth + kScale - 1) / kScale, 1), std::max((effectHeight + kScale - 1) / kScale, 1)};
+}
+
 int DebrisShadowRows(int height)
 {
     return std::min(std::max(height, 1), static_cast<int>(std::ceil(0.08 * height)) + 1);
@@ -184,6 +190,7 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
            render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
            CompileFixedPass(render.resolve, text::fx_physics_debris_resolve) &&
            render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
+           CompileFixedPass(render.environment, text::fx_physics_debris_environment) &&
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
 }
 
@@ -205,6 +212,7 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
     render.markSprites.Release();
     render.markShadows.Release();
     render.copy.Release();
+    render.environment.Release();
     render.resolve.Release();
     for (ffglqs::ShaderProgram& program : render.compose)
         program.Release();
@@ -224,6 +232,17 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
     quad.Draw();
 }
 
+void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                           const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs)
+{
+    FixedPassDraw draw(programs.environment, written, {inputs.effect});
+    if (!draw.Ready())
+        return;
+    programs.environment.SetSampler("fxTex", 0);
+    programs.environment.SetFloat("aspect", inputs.aspect);
+    quad.Draw();
+}
+
 namespace {
 
 // The uniforms every piece pass reads, for the program bound now.
@@ -233,8 +252,8 @@ void SetPieceUniforms(const ffglqs::ShaderProgram& program, float width, float h
     program.SetInt("shape", DebrisShapeVariant(inputs.material));
     program.SetVec2("clipScale", clipX, clipY);
     program.SetFloat("marginPixels", marginPixels);
-    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-    for (int unit = 0; unit < 6; ++unit)
+    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "envTex"};
+    for (int unit = 0; unit < 7; ++unit)
         program.SetSampler(samplers[unit], unit);
     program.SetVec2("viewSize", width, height);
     program.SetFloat("aspect", inputs.aspect);
@@ -265,7 +284,10 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
         const int colourWidth = layers.colours[0].Width();
         const int colourHeight = layers.colours[0].Height();
         const float scale = static_cast<float>(layers.scale);
-        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight, textures);
+        // Only the pieces' own pixels read the light around them.
+        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight,
+                           {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
+                            inputs.state[3], inputs.environment});
         for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
             glClearBufferfv(GL_COLOR, layer, zero);
         SetPieceUniforms(sprite, width / scale, height / scale, inputs, width / (scale * colourWidth),
@@ -374,6 +396,7 @@ void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullSc
     ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
     ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
     ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
+    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
     SetPieceUniforms(program, static_cast<float>(outputWidth), static_cast<float>(outputHeight), inputs);
     program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
     quad.Draw();

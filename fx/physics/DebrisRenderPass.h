@@ -43,6 +43,12 @@ int DebrisLayerScale(DebrisLayerSet set, int outputHeight);
 // The compose pass's text for the Solid or Glowing layers; a Both set is
 // resolved into a Solid one first.
 std::string DebrisComposeSource(DebrisLayerSet set);
+// The size of the map of the light around each pixel for an effect of a
+// size: a quarter of it each way, rounded up.
+struct DebrisEnvironmentSize {
+    int width, height;
+};
+DebrisEnvironmentSize DebrisEnvironmentSizeFor(int effectWidth, int effectHeight);
 // The shadow layer's rows for an output `height` pixels high: every row
 // whose centre lies below 0.08 of the height, where floor shadows fall.
 int DebrisShadowRows(int height);
@@ -57,6 +63,7 @@ struct DebrisRenderPrograms {
     ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before the compose
     ffglqs::ShaderProgram compose[2]; // by DebrisLayerSet (gas as Solid, once resolved), on those tiles
     ffglqs::ShaderProgram copy;       // the effect alone, on the others
+    ffglqs::ShaderProgram environment; // the light around each pixel, once a frame
     // The one-pass form, for when the layers cannot be made; a shape whose
     // form did not compile has none (see CompilePlainDebrisPrograms).
     ffglqs::ShaderProgram plain[kDebrisShapes];
@@ -97,6 +104,7 @@ struct DebrisPictureInputs {
     // The framebuffer around `effect` when the compose pass may copy the
     // effect to the output with a blit (it has the output's size), else 0.
     GLuint effectFramebuffer = 0;
+    GLuint environment = 0;  // the light around each pixel (DrawDebrisEnvironment), for both forms
     GLuint state[4] = {};    // the new S0..S3
     GLuint previousAtlas = 0;
     GLuint atlas = 0;        // the new atlas, for the render pass
@@ -118,6 +126,11 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render);
 // and leaves no program bound, the units it used empty and unit 0 active.
 void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
                      const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs);
+// The light the lit pieces pick up from the effect around each pixel, from
+// this frame's effect, into a target of DebrisEnvironmentSizeFor its size.
+// Both forms of the picture read it.
+void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                           const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs);
 // Clears the layers and draws every living piece's sprite and floor shadow
 // into them, in the pieces' order, with the sprite program of the inputs'
 // shape, whose set the layers must have, and marks the tiles they touch;

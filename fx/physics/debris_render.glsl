@@ -12,6 +12,7 @@
 // DEBRIS_SOLID and DEBRIS_GLOW say which layers the shape can fill: the
 // colours, the glows or both.
 uniform sampler2D fxTex;    // the effect, premultiplied
+uniform sampler2D envTex;   // the light around each pixel (debris_environment.glsl)
 uniform vec2 viewSize;      // the target's size in pixels (smaller layers: the output's over their scale)
 uniform vec2 viewOrigin;    // the output's lower left in window pixels
 
@@ -224,9 +225,7 @@ Pixel pixelAt( vec2 uv )
 {
 	Pixel px;
 	px.P = vec2( uv.x * aspect, uv.y );
-	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
-	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
-	px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+	px.env = texture( envTex, uv ).rgb;
 	px.floorLight = texture( fxTex, vec2( uv.x, 0.04 ) );
 	return px;
 }
