@@ -41,7 +41,15 @@ int DebrisShapeVariant(const DebrisMaterial& material)
 DebrisLayerSet DebrisLayersOf(int shape)
 {
     // Light (5) and sparks (6) are all light; gas (4) is partly light.
+    // Fragments (0), polygons (1) and leaves (2) spread over much of the
+    // picture as they drift, float and fall, so their layers were laid over
+    // most of it: they are blended straight in instead. Drops (3), whose
+    // own light is far above their alpha, keep their layers, so that what
+    // a bright drop adds over the subject is clamped once, in the sum.
     switch (std::clamp(shape, 0, kDebrisShapes - 1)) {
+    case 0:
+    case 1:
+    case 2: return DebrisLayerSet::Direct;
     case 4: return DebrisLayerSet::Both;
     case 5:
     case 6: return DebrisLayerSet::Glowing;
@@ -51,7 +59,11 @@ DebrisLayerSet DebrisLayersOf(int shape)
 
 int DebrisLayerCount(DebrisLayerSet set)
 {
-    return set == DebrisLayerSet::Both ? 4 : 2;
+    switch (set) {
+    case DebrisLayerSet::Direct: return 0;
+    case DebrisLayerSet::Both: return 4;
+    default: return 2;
+    }
 }
 
 int DebrisLayerScale(DebrisLayerSet set, int outputHeight)
@@ -90,7 +102,9 @@ std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
     std::string source = kVersion;
     source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
     source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
-    source += set == DebrisLayerSet::Solid ? "#define DEBRIS_GLOW 0\n" : "#define DEBRIS_GLOW 1\n";
+    const bool glows = set == DebrisLayerSet::Glowing || set == DebrisLayerSet::Both;
+    source += glows ? "#define DEBRIS_GLOW 1\n" : "#define DEBRIS_GLOW 0\n";
+    source += set == DebrisLayerSet::Direct ? "#define DEBRIS_DIRECT 1\n" : "#define DEBRIS_DIRECT 0\n";
     source += text::fx_physics_debris_common;
     source += text::fx_physics_debris_piece;
     source += text::fx_physics_debris_render;
@@ -131,12 +145,14 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     const int colourWidth = (width + layers.scale - 1) / layers.scale;
     const int colourHeight = (height + layers.scale - 1) / layers.scale;
     bool made = width > 0 && height > 0 && layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
-                layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8);
+                (count == 0 || layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8));
     for (int k = 0; made && k < count; ++k)
         made = layers.colours[k].Create(colourWidth, colourHeight, GL_RGBA16F);
-    made = made && (count == 4 ? layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
-                                                            &layers.colours[3]})
-                               : layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]}));
+    if (count == 4)
+        made = made && layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
+                                                  &layers.colours[3]});
+    else if (count == 2)
+        made = made && layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]});
     if (set == DebrisLayerSet::Both)
         made = made && layers.resolved[0].Create(colourWidth, colourHeight, GL_RGBA16F) &&
                layers.resolved[1].Create(colourWidth, colourHeight, GL_RGBA16F) &&
@@ -185,6 +201,7 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
     const std::string sprites = DebrisSpriteVertexSource(0, false);
     const std::string mark(text::fx_physics_debris_mark);
     return render.shadow.Compile(shadows, DebrisRenderSource(0, DebrisPass::Shadow)) &&
+           CompileFixedPass(render.shadowUnder, text::fx_physics_debris_shadow_under) &&
            render.markSprites.Compile(sprites, mark) && render.markShadows.Compile(shadows, mark) &&
            render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
            render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
@@ -209,6 +226,7 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
         render.plain[shape].Release();
     }
     render.shadow.Release();
+    render.shadowUnder.Release();
     render.markSprites.Release();
     render.markShadows.Release();
     render.copy.Release();
@@ -276,7 +294,8 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const float width = static_cast<float>(layers.Width());
     const float height = static_cast<float>(layers.Height());
-    {
+    const bool direct = layers.set == DebrisLayerSet::Direct;
+    if (!direct) {
         // Smaller layers hold the output's pixels `scale` by `scale`, the
         // last row and column reaching past its edge: each texel's centre
         // is that of its block.
@@ -303,6 +322,8 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
                          height / static_cast<float>(layers.shadow.Height()));
         quad.DrawInstanced(kDebrisPieces);
     }
+    if (direct)
+        return; // drawn into the output, they need no tiles to be laid on
     // The tiles the sprites and the shadows touch: their quads widened by
     // 0.71 of a tile, half its diagonal, over the tile grid.
     const TileGrid grid = TileGridFor({layers.Width(), layers.Height()});
@@ -338,9 +359,76 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     quad.Draw();
 }
 
+namespace {
+
+// The effect as it is over the whole output, then the direct pieces blended
+// into it: those behind the subject under it, the topmost first, so each
+// goes under the ones above it; their floor shadows under them all; those
+// in front over it in the pieces' order. This is the compose pass's
+// picture: the effect covers what is behind it, and "over" and "under"
+// taken piece by piece are the layers' "over" taken at once. Each piece is
+// valid premultiplied colour of its own, so the output is too.
+void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
+                   int originX, int originY, const DebrisPictureInputs& inputs)
+{
+    const int width = layers.Width();
+    const int height = layers.Height();
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    if (inputs.effectFramebuffer != 0) {
+        ffglqs::ScopedReadFBOBinding read(inputs.effectFramebuffer);
+        glBlitFramebuffer(0, 0, width, height, originX, originY, originX + width, originY + height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        // Filtered up from a reduced render scale, over the whole quad.
+        ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
+        programs.copy.SetSampler("fxTex", 0);
+        programs.copy.SetVec2("maxUV", 1.0f, 1.0f);
+        SetTileUniforms(programs.copy, TileGrid{0, 0}, Size{width, height}, 0, false);
+        quad.Draw();
+    }
+    ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
+    ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
+    ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
+    ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
+    ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
+    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
+    const ffglqs::ShaderProgram& sprite = programs.sprite[DebrisShapeVariant(inputs.material)];
+    // "Under": what the output holds stays on top, as far as its alpha goes.
+    ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    {
+        ffglqs::ScopedShaderBinding shader(sprite.Handle());
+        SetPieceUniforms(sprite, static_cast<float>(width), static_cast<float>(height), inputs);
+        sprite.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        sprite.SetInt("drawnLayer", 1);
+        sprite.SetInt("reversed", 1);
+        quad.DrawInstanced(kDebrisPieces);
+    }
+    {
+        constexpr int kShadowUnit = 7;
+        ffglqs::ScopedUnitTextureBinding shadow(kShadowUnit, layers.shadow.Texture());
+        ffglqs::ScopedShaderBinding shader(programs.shadowUnder.Handle());
+        programs.shadowUnder.SetSampler("shadowTex", kShadowUnit);
+        programs.shadowUnder.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        glViewport(originX, originY, width, layers.shadow.Height());
+        quad.Draw();
+        glViewport(originX, originY, width, height);
+    }
+    blend.Set(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ffglqs::ScopedShaderBinding shader(sprite.Handle());
+    sprite.SetInt("drawnLayer", 2);
+    sprite.SetInt("reversed", 0);
+    quad.DrawInstanced(kDebrisPieces);
+}
+
+} // namespace
+
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs)
 {
+    if (layers.set == DebrisLayerSet::Direct) {
+        ComposeDirect(programs, quad, layers, originX, originY, inputs);
+        return;
+    }
     // Resolved, a Both set is composed as a Solid one.
     const bool resolved = layers.set == DebrisLayerSet::Both;
     const bool solid = layers.set != DebrisLayerSet::Glowing;

@@ -30,8 +30,12 @@ std::string DebrisRenderSource(int shape, DebrisPass pass);
 
 // Which layers a shape's pieces can fill: the colours behind and in front
 // of the subject (lit pieces), the glows behind and in front (pieces that
-// are all light), or all four (pieces that are partly light).
-enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2 };
+// are all light), or all four (pieces that are partly light). Direct
+// pieces, lit and valid premultiplied colour each, fill none: they are
+// blended straight into the output, those behind the subject under the
+// effect and those in front over it, so no layer is cleared, filled and
+// laid over the effect pixel by pixel.
+enum class DebrisLayerSet { Solid = 0, Glowing = 1, Both = 2, Direct = 3 };
 DebrisLayerSet DebrisLayersOf(int shape);
 int DebrisLayerCount(DebrisLayerSet set);
 // How many times smaller each way than an output `outputHeight` pixels high
@@ -58,6 +62,7 @@ std::string DebrisSpriteVertexSource(int shape, bool shadows);
 struct DebrisRenderPrograms {
     ffglqs::ShaderProgram sprite[kDebrisShapes];
     ffglqs::ShaderProgram shadow;
+    ffglqs::ShaderProgram shadowUnder; // the shadow layer under direct pieces behind the subject
     ffglqs::ShaderProgram markSprites; // which tiles a piece or a shadow touches
     ffglqs::ShaderProgram markShadows;
     ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before the compose
@@ -75,7 +80,7 @@ struct DebrisRenderPrograms {
 // Both set two more of that size that hold them resolved; the shadow
 // layer, which covers only the rows where floor shadows fall, at the
 // output's width; and one texel per tile of the output saying whether
-// anything was drawn there.
+// anything was drawn there. A Direct set has the shadow layer only.
 struct DebrisLayers {
     DebrisLayerSet set = DebrisLayerSet::Solid;
     ffglqs::RenderTarget colours[4];
@@ -88,7 +93,10 @@ struct DebrisLayers {
     int height = 0;
     int scale = 1;
 
-    bool Exists() const { return framebuffer.Exists() && shadow.Exists() && tiles.Exists(); }
+    bool Exists() const
+    {
+        return shadow.Exists() && (set == DebrisLayerSet::Direct || (framebuffer.Exists() && tiles.Exists()));
+    }
     int Width() const { return width; }
     int Height() const { return height; }
 };
@@ -134,7 +142,8 @@ void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::F
 // Clears the layers and draws every living piece's sprite and floor shadow
 // into them, in the pieces' order, with the sprite program of the inputs'
 // shape, whose set the layers must have, and marks the tiles they touch;
-// a Both set is then resolved. The blending state is as found after.
+// a Both set is then resolved; a Direct set gets its floor shadows only.
+// The blending state is as found after.
 void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                       const DebrisLayers& layers, const DebrisPictureInputs& inputs);
 
@@ -143,7 +152,9 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
 // `outputWidth` x `outputHeight`); their output replaces what was there.
 // They leave no program bound, their units empty and unit 0 active. The
 // compose pass copies the effect to the tiles no piece touches, with one
-// blit of the whole effect first where the inputs allow it.
+// blit of the whole effect first where the inputs allow it; for a Direct
+// set it copies the whole effect and blends the pieces and their shadows
+// into it. The blending state is as found after.
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs);
 // The one-pass form: the same picture without layers.

@@ -10,7 +10,8 @@
 //   debris_compose.glsl        the layers over and under the effect;
 //   debris_plain.glsl          the same picture in one pass, without layers.
 // DEBRIS_SOLID and DEBRIS_GLOW say which layers the shape can fill: the
-// colours, the glows or both.
+// colours, the glows or both; DEBRIS_DIRECT that its pieces are blended
+// straight into the output instead.
 uniform sampler2D fxTex;    // the effect, premultiplied
 uniform sampler2D envTex;   // the light around each pixel (debris_environment.glsl)
 uniform vec2 viewSize;      // the target's size in pixels (smaller layers: the output's over their scale)
@@ -214,6 +215,12 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 		c *= 1.0 - emissive;
 	}
 	c *= m;
+#if DEBRIS_DIRECT
+	// Blended piece by piece into the output, where nothing clamps their
+	// sum, each piece is valid premultiplied colour on its own; every form
+	// clamps it here, so all draw the same picture.
+	c.rgb = min( c.rgb, vec3( c.a ) );
+#endif
 	if( inFront )
 		layers.front = c + layers.front * ( 1.0 - c.a );
 	else

@@ -1,10 +1,13 @@
 // A piece's sprite (debris_sprite.glsl places it): its colour behind or in
 // front of the subject and its glow, into the layers that blending
 // composes in the pieces' order (premultiplied "over" for the colours, the
-// glows added, their alpha kept at 0).
+// glows added, their alpha kept at 0); or, for a direct piece, its colour
+// alone, which blending lays straight under or over the output.
 flat in int piece;
 flat in vec4 pieceData[kPieceWords]; // pieceOf( piece ), worked out once by the vertex shader
-#if DEBRIS_SOLID
+#if DEBRIS_DIRECT
+layout( location = 0 ) out vec4 pieceOut;
+#elif DEBRIS_SOLID
 layout( location = 0 ) out vec4 backOut;
 layout( location = 1 ) out vec4 frontOut;
 #endif
@@ -19,8 +22,10 @@ layout( location = 1 ) out vec4 glowFrontOut;
 void main()
 {
 	Layers layers = Layers( vec4( 0.0 ), vec4( 0.0 ), vec3( 0.0 ), vec3( 0.0 ), 0.0 );
-	addPiece( unpackPiece( pieceData ), pixelAt( gl_FragCoord.xy / viewSize ), layers );
-#if DEBRIS_SOLID
+	addPiece( unpackPiece( pieceData ), pixelAt( ( gl_FragCoord.xy - viewOrigin ) / viewSize ), layers );
+#if DEBRIS_DIRECT
+	pieceOut = layers.back + layers.front; // one piece: in one of the two
+#elif DEBRIS_SOLID
 	backOut = layers.back;
 	frontOut = layers.front;
 #endif

@@ -602,7 +602,18 @@ TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
     // Both compute every piece with the same code and compose the pieces in
     // the same order; the layers keep the sums in half float, which moves a
     // colour by one 8-bit step now and then, as the picture lock allows.
-    ExpectBytesNear(sprites, plain, 1, "sprites against the one-pass loop");
+    // Pieces blended straight into the output are rounded to its format one
+    // by one, as the host's framebuffer holds them: in float they agree as
+    // closely, in 8 bits within a few steps.
+    if (vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material)) == vyx::DebrisLayerSet::Direct) {
+        ExpectBytesNear(sprites, plain, 3, "sprites against the one-pass loop, in 8 bits");
+        DrawRender(c.width, c.height, false, GL_RGBA32F);
+        const Picture plainFloat = ReadBack(output);
+        DrawRender(c.width, c.height, true, GL_RGBA32F);
+        ExpectPicturesNear(ReadBack(output), plainFloat, 1.0f / 255.0f);
+    } else {
+        ExpectBytesNear(sprites, plain, 1, "sprites against the one-pass loop");
+    }
     ExpectPremultiplied(plain, "one pass");
     ExpectPremultiplied(sprites, "sprites");
     EXPECT_GE(PixelsDiffering(plain, nothing), c.leastChanged) << "the pieces hardly show";
