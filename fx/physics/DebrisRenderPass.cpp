@@ -124,6 +124,18 @@ std::string DebrisComposeSource(DebrisLayerSet set)
     return DebrisSource(0, set, DebrisPass::Compose);
 }
 
+namespace {
+
+std::string LaySource(bool under)
+{
+    std::string source = kVersion;
+    source += under ? "#define DEBRIS_LAY_UNDER 1\n" : "#define DEBRIS_LAY_UNDER 0\n";
+    source += text::fx_physics_debris_lay;
+    return source;
+}
+
+} // namespace
+
 std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
     std::string source = kVersion;
@@ -206,6 +218,8 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
            render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
            render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
            CompileFixedPass(render.resolve, text::fx_physics_debris_resolve) &&
+           render.layUnder.Compile(tiledVertex, LaySource(true)) &&
+           render.layOver.Compile(tiledVertex, LaySource(false)) &&
            render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
            CompileFixedPass(render.environment, text::fx_physics_debris_environment) &&
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
@@ -232,6 +246,8 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
     render.copy.Release();
     render.environment.Release();
     render.resolve.Release();
+    render.layUnder.Release();
+    render.layOver.Release();
     for (ffglqs::ShaderProgram& program : render.compose)
         program.Release();
 }
@@ -361,6 +377,25 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
 
 namespace {
 
+// The effect, bound on unit 0, over the whole output: the bytes copied with
+// a blit where the inputs allow it, else filtered up from a reduced render
+// scale.
+void CopyEffect(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, Size size, int originX,
+                int originY, const DebrisPictureInputs& inputs)
+{
+    if (inputs.effectFramebuffer != 0) {
+        ffglqs::ScopedReadFBOBinding read(inputs.effectFramebuffer);
+        glBlitFramebuffer(0, 0, size.width, size.height, originX, originY, originX + size.width,
+                          originY + size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
+    programs.copy.SetSampler("fxTex", 0);
+    programs.copy.SetVec2("maxUV", 1.0f, 1.0f);
+    SetTileUniforms(programs.copy, TileGrid{0, 0}, size, 0, false);
+    quad.Draw();
+}
+
 // The effect as it is over the whole output, then the direct pieces blended
 // into it: those behind the subject under it, the topmost first, so each
 // goes under the ones above it; their floor shadows under them all; those
@@ -374,18 +409,7 @@ void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScree
     const int width = layers.Width();
     const int height = layers.Height();
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
-    if (inputs.effectFramebuffer != 0) {
-        ffglqs::ScopedReadFBOBinding read(inputs.effectFramebuffer);
-        glBlitFramebuffer(0, 0, width, height, originX, originY, originX + width, originY + height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else {
-        // Filtered up from a reduced render scale, over the whole quad.
-        ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
-        programs.copy.SetSampler("fxTex", 0);
-        programs.copy.SetVec2("maxUV", 1.0f, 1.0f);
-        SetTileUniforms(programs.copy, TileGrid{0, 0}, Size{width, height}, 0, false);
-        quad.Draw();
-    }
+    CopyEffect(programs, quad, {width, height}, originX, originY, inputs);
     ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
     ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
     ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
@@ -420,6 +444,50 @@ void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScree
     quad.DrawInstanced(kDebrisPieces);
 }
 
+// The effect, then gas's two resolved layers laid on by blending on the
+// tiles a piece or a shadow touches: the one behind the subject under the
+// effect, with the floor shadows under it, and the one in front over it,
+// as the compose pass lays two layers on. Each is valid premultiplied
+// colour of its own, so the output is too.
+void ComposeLaid(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
+                 int originX, int originY, const DebrisPictureInputs& inputs)
+{
+    const Size size{layers.Width(), layers.Height()};
+    const TileGrid grid = TileGridFor(size);
+    constexpr int kTilesUnit = 6;
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    CopyEffect(programs, quad, size, originX, originY, inputs);
+    ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
+    const float texelX = 1.0f / static_cast<float>(layers.scale * layers.resolved[0].Width());
+    const float texelY = 1.0f / static_cast<float>(layers.scale * layers.resolved[0].Height());
+    // "Under": what the output holds stays on top, as far as its alpha goes.
+    ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    {
+        const ffglqs::ShaderProgram& under = programs.layUnder;
+        ffglqs::ScopedUnitTextureBinding behind(1, layers.resolved[0].Texture());
+        ffglqs::ScopedUnitTextureBinding shadow(5, layers.shadow.Texture());
+        ffglqs::ScopedShaderBinding shader(under.Handle());
+        under.SetSampler("layerTex", 1);
+        under.SetSampler("shadowTex", 5);
+        under.SetInt("shadowRows", layers.shadow.Height());
+        under.SetVec2("layerTexel", texelX, texelY);
+        under.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        under.SetVec2("maxUV", 1.0f, 1.0f);
+        SetTileUniforms(under, grid, size, kTilesUnit, true);
+        quad.DrawInstanced(grid.Count());
+    }
+    blend.Set(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const ffglqs::ShaderProgram& over = programs.layOver;
+    ffglqs::ScopedUnitTextureBinding front(1, layers.resolved[1].Texture());
+    ffglqs::ScopedShaderBinding shader(over.Handle());
+    over.SetSampler("layerTex", 1);
+    over.SetVec2("layerTexel", texelX, texelY);
+    over.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+    over.SetVec2("maxUV", 1.0f, 1.0f);
+    SetTileUniforms(over, grid, size, kTilesUnit, true);
+    quad.DrawInstanced(grid.Count());
+}
+
 } // namespace
 
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
@@ -429,8 +497,10 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         ComposeDirect(programs, quad, layers, originX, originY, inputs);
         return;
     }
-    // Resolved, a Both set is composed as a Solid one.
-    const bool resolved = layers.set == DebrisLayerSet::Both;
+    if (layers.set == DebrisLayerSet::Both) {
+        ComposeLaid(programs, quad, layers, originX, originY, inputs);
+        return;
+    }
     const bool solid = layers.set != DebrisLayerSet::Glowing;
     const ffglqs::ShaderProgram& program = programs.compose[solid ? 0 : 1];
     const Size size{layers.Width(), layers.Height()};
@@ -445,9 +515,8 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
     }
     // The colour layers (or the glows), then the shadow; the tiles.
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
-    const ffglqs::RenderTarget* const read = resolved ? layers.resolved : layers.colours;
-    ffglqs::ScopedUnitTextureBinding unit1(1, read[0].Texture());
-    ffglqs::ScopedUnitTextureBinding unit2(2, read[1].Texture());
+    ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
+    ffglqs::ScopedUnitTextureBinding unit2(2, layers.colours[1].Texture());
     ffglqs::ScopedUnitTextureBinding unit5(5, layers.shadow.Texture());
     ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
     {

@@ -45,7 +45,7 @@ int DebrisLayerCount(DebrisLayerSet set);
 // the most pixels drawn. The compose pass filters them up.
 int DebrisLayerScale(DebrisLayerSet set, int outputHeight);
 // The compose pass's text for the Solid or Glowing layers; a Both set is
-// resolved into a Solid one first.
+// resolved into two layers that blending lays on instead.
 std::string DebrisComposeSource(DebrisLayerSet set);
 // The size of the map of the light around each pixel for an effect of a
 // size: a quarter of it each way, rounded up.
@@ -65,8 +65,10 @@ struct DebrisRenderPrograms {
     ffglqs::ShaderProgram shadowUnder; // the shadow layer under direct pieces behind the subject
     ffglqs::ShaderProgram markSprites; // which tiles a piece or a shadow touches
     ffglqs::ShaderProgram markShadows;
-    ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before the compose
-    ffglqs::ShaderProgram compose[2]; // by DebrisLayerSet (gas as Solid, once resolved), on those tiles
+    ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before they are laid on
+    ffglqs::ShaderProgram layUnder;   // gas's side behind the subject, with the shadows, under the effect
+    ffglqs::ShaderProgram layOver;    // its side in front, over it
+    ffglqs::ShaderProgram compose[2]; // by DebrisLayerSet, Solid and Glowing, on those tiles
     ffglqs::ShaderProgram copy;       // the effect alone, on the others
     ffglqs::ShaderProgram environment; // the light around each pixel, once a frame
     // The one-pass form, for when the layers cannot be made; a shape whose
@@ -154,7 +156,8 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
 // compose pass copies the effect to the tiles no piece touches, with one
 // blit of the whole effect first where the inputs allow it; for a Direct
 // set it copies the whole effect and blends the pieces and their shadows
-// into it. The blending state is as found after.
+// into it, and for a Both set the two resolved layers on those tiles. The
+// blending state is as found after.
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs);
 // The one-pass form: the same picture without layers.

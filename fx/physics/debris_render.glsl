@@ -244,9 +244,15 @@ vec4 compose( vec4 f, Layers layers )
 	vec4 gB = vec4( layers.glowB, clamp( max( max( layers.glowB.r, layers.glowB.g ), layers.glowB.b ), 0.0, 1.0 ) );
 	vec4 gF = vec4( layers.glowF, clamp( max( max( layers.glowF.r, layers.glowF.g ), layers.glowF.b ), 0.0, 1.0 ) );
 	vec4 behind = layers.back + gB * ( 1.0 - layers.back.a );
+	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
+#if DEBRIS_SOLID && DEBRIS_GLOW
+	// Gas's sides are laid on by blending, each made valid on its own
+	// (debris_resolve.glsl): so are they here.
+	behind = vec4( clamp( behind.rgb, 0.0, clamp( behind.a, 0.0, 1.0 ) ), clamp( behind.a, 0.0, 1.0 ) );
+	infront = vec4( clamp( infront.rgb, 0.0, clamp( infront.a, 0.0, 1.0 ) ), clamp( infront.a, 0.0, 1.0 ) );
+#endif
 	behind += vec4( 0.0, 0.0, 0.0, layers.floorShadow ) * ( 1.0 - behind.a );
 	vec4 res = f + behind * ( 1.0 - f.a );
-	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
 	vec4 o = infront + res * ( 1.0 - infront.a );
 	o.a = clamp( o.a, 0.0, 1.0 );
 	return vec4( clamp( o.rgb, 0.0, o.a ), o.a );

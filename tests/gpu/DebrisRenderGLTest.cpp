@@ -602,10 +602,11 @@ TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
     // Both compute every piece with the same code and compose the pieces in
     // the same order; the layers keep the sums in half float, which moves a
     // colour by one 8-bit step now and then, as the picture lock allows.
-    // Pieces blended straight into the output are rounded to its format one
-    // by one, as the host's framebuffer holds them: in float they agree as
-    // closely, in 8 bits within a few steps.
-    if (vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material)) == vyx::DebrisLayerSet::Direct) {
+    // Pieces (or gas's layers) blended straight into the output are rounded
+    // to its format at each step, as the host's framebuffer holds them: in
+    // float they agree as closely, in 8 bits within a few steps.
+    const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material));
+    if (set == vyx::DebrisLayerSet::Direct || set == vyx::DebrisLayerSet::Both) {
         ExpectBytesNear(sprites, plain, 3, "sprites against the one-pass loop, in 8 bits");
         DrawRender(c.width, c.height, false, GL_RGBA32F);
         const Picture plainFloat = ReadBack(output);
