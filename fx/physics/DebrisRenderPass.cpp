@@ -161,8 +161,8 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     for (int k = 0; made && k < count; ++k)
         made = layers.colours[k].Create(colourWidth, colourHeight, GL_RGBA16F);
     if (count == 4)
-        made = made && layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
-                                                  &layers.colours[3]});
+        made = made && layers.sides[0].Create({&layers.colours[0], &layers.colours[2]}) &&
+               layers.sides[1].Create({&layers.colours[1], &layers.colours[3]});
     else if (count == 2)
         made = made && layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]});
     if (set == DebrisLayerSet::Both)
@@ -183,6 +183,8 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
     layers.width = 0;
     layers.height = 0;
     layers.framebuffer.Release();
+    for (ffglqs::MultiTargetFramebuffer& side : layers.sides)
+        side.Release();
     layers.resolvedFramebuffer.Release();
     for (ffglqs::RenderTarget& target : layers.colours)
         target.Release();
@@ -319,15 +321,26 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
         const int colourWidth = layers.colours[0].Width();
         const int colourHeight = layers.colours[0].Height();
         const float scale = static_cast<float>(layers.scale);
-        // Only the pieces' own pixels read the light around them.
-        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight,
-                           {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
-                            inputs.state[3], inputs.environment});
-        for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
-            glClearBufferfv(GL_COLOR, layer, zero);
-        SetPieceUniforms(sprite, width / scale, height / scale, inputs, width / (scale * colourWidth),
-                         height / (scale * colourHeight));
-        quad.DrawInstanced(kDebrisPieces);
+        // A piece of a Both set lies on one side of the subject: each side's
+        // pieces are drawn into its colour and glow alone, so a pixel blends
+        // into two layers, not four.
+        const bool bySide = layers.set == DebrisLayerSet::Both;
+        for (int side = 0; side < (bySide ? 2 : 1); ++side) {
+            // Only the pieces' own pixels read the light around them.
+            FixedPassDraw draw(sprite,
+                               bySide ? layers.sides[side].Framebuffer() : layers.framebuffer.Framebuffer(),
+                               colourWidth, colourHeight,
+                               {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
+                                inputs.state[3], inputs.environment});
+            glClearBufferfv(GL_COLOR, 0, zero);
+            glClearBufferfv(GL_COLOR, 1, zero);
+            if (side == 0)
+                SetPieceUniforms(sprite, width / scale, height / scale, inputs, width / (scale * colourWidth),
+                                 height / (scale * colourHeight));
+            if (bySide)
+                sprite.SetInt("drawnLayer", side + 1);
+            quad.DrawInstanced(kDebrisPieces);
+        }
     }
     // The floor shadows, each the deepest there.
     blend.Set(GL_MAX, GL_ONE, GL_ONE);

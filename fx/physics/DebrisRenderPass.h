@@ -86,7 +86,8 @@ struct DebrisRenderPrograms {
 struct DebrisLayers {
     DebrisLayerSet set = DebrisLayerSet::Solid;
     ffglqs::RenderTarget colours[4];
-    ffglqs::MultiTargetFramebuffer framebuffer;
+    ffglqs::MultiTargetFramebuffer framebuffer; // a Solid or Glowing set's two
+    ffglqs::MultiTargetFramebuffer sides[2];    // a Both set's: behind and in front, each its colour and glow
     ffglqs::RenderTarget resolved[2]; // behind and in front, each glow under its colours
     ffglqs::MultiTargetFramebuffer resolvedFramebuffer;
     ffglqs::RenderTarget shadow;
@@ -97,7 +98,10 @@ struct DebrisLayers {
 
     bool Exists() const
     {
-        return shadow.Exists() && (set == DebrisLayerSet::Direct || (framebuffer.Exists() && tiles.Exists()));
+        if (set == DebrisLayerSet::Direct)
+            return shadow.Exists();
+        const bool drawn = set == DebrisLayerSet::Both ? sides[0].Exists() && sides[1].Exists() : framebuffer.Exists();
+        return drawn && shadow.Exists() && tiles.Exists();
     }
     int Width() const { return width; }
     int Height() const { return height; }

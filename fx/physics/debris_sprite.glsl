@@ -18,10 +18,10 @@ uniform vec2 viewSize; // the target in pixels
 uniform int shape;
 uniform float marginPixels; // how far to widen the quad, in output pixels
 uniform vec2 clipScale;     // picture uv to the target's: the target may cover less, or more
-// Direct pieces are drawn straight into the output, those behind the
-// subject and those in front in draws of their own (drawnLayer 1 and 2; 0
-// draws all), those behind from the last piece down (reversed 1), since
-// each goes under the ones already there.
+// Direct pieces (and gas's) are drawn those behind the subject and those
+// in front in draws of their own (drawnLayer 1 and 2; 0 draws all); direct
+// ones, drawn straight into the output, those behind from the last piece
+// down (reversed 1), since each goes under the ones already there.
 uniform int drawnLayer;
 uniform int reversed;
 
