@@ -33,13 +33,14 @@ void FXBase::RunDebrisSection(const FrameState& state)
     picture.particleClock = particleClock;
     picture.material = material;
 
-    // The effect is drawn anew by every call, so the light around it is too.
-    vyx::DrawDebrisEnvironment(debrisRenderPrograms, Quad(), debrisEnvironmentTarget, picture);
-
     const int width = state.viewport[2];
     const int height = state.viewport[3];
     const int shape = vyx::DebrisShapeVariant(material);
     const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
+    // The effect is drawn anew by every call, so the light around it is too;
+    // pieces that are all light pick none up.
+    if (set != vyx::DebrisLayerSet::Glowing)
+        vyx::DrawDebrisEnvironment(debrisRenderPrograms, Quad(), debrisEnvironmentTarget, picture);
     if (EnsureDebrisLayers(set, state.materialRow, width, height)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);
         RestoreViewport(state);
