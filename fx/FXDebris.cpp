@@ -38,8 +38,8 @@ void FXBase::RunDebrisSection(const FrameState& state)
     const int shape = vyx::DebrisShapeVariant(material);
     const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
     // The effect is drawn anew by every call, so the light around it is too;
-    // pieces that are all light pick none up.
-    if (set != vyx::DebrisLayerSet::Glowing)
+    // pieces that glow pick none up.
+    if (vyx::DebrisShapeReadsLight(shape))
         vyx::DrawDebrisEnvironment(debrisRenderPrograms, Quad(), debrisEnvironmentTarget, picture);
     if (EnsureDebrisLayers(set, state.materialRow, width, height)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);

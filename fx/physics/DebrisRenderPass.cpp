@@ -38,6 +38,23 @@ int DebrisShapeVariant(const DebrisMaterial& material)
     return std::clamp(material.mShape, 0, kDebrisShapes - 1);
 }
 
+namespace {
+
+bool ShapeIsLit(int shape)
+{
+    for (const DebrisMaterial& material : kDebrisMaterials)
+        if (DebrisShapeVariant(material) == shape && material.mAdditive < 0.5f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DebrisShapeReadsLight(int shape)
+{
+    return shape == 3 || ShapeIsLit(std::clamp(shape, 0, kDebrisShapes - 1));
+}
+
 DebrisLayerSet DebrisLayersOf(int shape)
 {
     // Light (5) and sparks (6) are all light; gas (4) is partly light.
@@ -101,6 +118,7 @@ std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
 {
     std::string source = kVersion;
     source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
+    source += ShapeIsLit(std::clamp(shape, 0, kDebrisShapes - 1)) ? "#define DEBRIS_LIT 1\n" : "#define DEBRIS_LIT 0\n";
     source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
     const bool glows = set == DebrisLayerSet::Glowing || set == DebrisLayerSet::Both;
     source += glows ? "#define DEBRIS_GLOW 1\n" : "#define DEBRIS_GLOW 0\n";

@@ -23,6 +23,12 @@ constexpr int kDebrisShapes = 9;
 // the last shape, pixels.
 int DebrisShapeVariant(const DebrisMaterial& material);
 
+// Whether a shape's pieces pick up the light around them (and read the
+// map of it, DrawDebrisEnvironment): drops always do, in their rim; other
+// shapes are lit unless every material row of the shape glows at least
+// half, which the render pass does not light (gas).
+bool DebrisShapeReadsLight(int shape);
+
 // The forms of the debris picture's fragment text: the shared part
 // (debris_render.glsl) and a main of each form's own.
 enum class DebrisPass { Plain = 0, Sprite = 1, Shadow = 2, Compose = 3 };

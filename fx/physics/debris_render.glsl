@@ -9,6 +9,8 @@
 //   debris_shadow.glsl         a piece's floor shadow into the shadow layer;
 //   debris_compose.glsl        the layers over and under the effect;
 //   debris_plain.glsl          the same picture in one pass, without layers.
+// DEBRIS_LIT is 0 for a shape whose every material glows at least half
+// (gas): the lighting it would skip is compiled out.
 // DEBRIS_SOLID and DEBRIS_GLOW say which layers the shape can fill: the
 // colours, the glows or both; DEBRIS_DIRECT that its pieces are blended
 // straight into the output instead.
@@ -130,10 +132,10 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 	col += 1.6 * pow( max( dot( reflect( -kKeyLight, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
 	c = vec4( col, 0.85 + 0.15 * fr ); // not premultiplied: the colour is the drop's own light
 #elif DEBRIS_SHAPE == 4
-	// Gas or fire: three soft lobes rolling around each other.
-	float rot = age * ( 0.6 + 0.4 * fract( ph ) );
-	vec2 o1 = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
-	vec2 o2 = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
+	// Gas or fire: three soft lobes rolling around each other (pieceOf
+	// places the outer two, once per piece).
+	vec2 o1 = pc.lobes.xy;
+	vec2 o2 = pc.lobes.zw;
 	m = 0.32 * ( exp( -2.2 * dot( l, l ) ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) ) +
 	             0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) );
 	c = vec4( unpm( atlasAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
@@ -171,7 +173,7 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 	c = atlasAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
 #endif
 
-#if DEBRIS_SHAPE != 3
+#if DEBRIS_SHAPE != 3 && DEBRIS_LIT
 	if( emissive < 0.5 )
 	{
 		vec3 alb = unpm( c, vec3( 0.5 ) );
