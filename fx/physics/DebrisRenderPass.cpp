@@ -557,9 +557,6 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
         program.SetSampler("shadowTex", 5);
         program.SetInt("shadowRows", layers.shadow.Height());
-        program.SetInt("layerScale", layers.scale);
-        program.SetVec2("layerTexel", 1.0f / static_cast<float>(layers.scale * layers.colours[0].Width()),
-                        1.0f / static_cast<float>(layers.scale * layers.colours[0].Height()));
         program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
         program.SetVec2("maxUV", 1.0f, 1.0f);
         SetTileUniforms(program, grid, size, kTilesUnit, true);
