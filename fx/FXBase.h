@@ -295,6 +295,7 @@ private:
     vyx::DebrisRenderPrograms debrisRenderPrograms;
     vyx::DebrisLayers debrisLayers; // at the viewport's size, drawn at the render size
     ffglqs::RenderTarget captureTarget;
+    ffglqs::RenderTarget debrisEnvironmentTarget; // the light around each pixel, following the capture's size
     ffglqs::RenderTarget debrisStateTargets[4][2];
     ffglqs::RenderTarget debrisAtlasTargets[2];
     // Slot k draws into debrisStateTargets[0..3][k] at once.

@@ -24,6 +24,7 @@ void FXBase::RunDebrisSection(const FrameState& state)
     // pieces where the last one left them.
     vyx::DebrisPictureInputs picture;
     picture.effect = captureTarget.Texture();
+    picture.environment = debrisEnvironmentTarget.Texture();
     for (int s = 0; s < 4; ++s)
         picture.state[s] = debrisStateTargets[s][debrisIndex].Texture();
     picture.atlas = debrisAtlasTargets[debrisIndex].Texture();
@@ -36,6 +37,10 @@ void FXBase::RunDebrisSection(const FrameState& state)
     const int height = state.viewport[3];
     const int shape = vyx::DebrisShapeVariant(material);
     const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(shape);
+    // The effect is drawn anew by every call, so the light around it is too;
+    // pieces that glow pick none up.
+    if (vyx::DebrisShapeReadsLight(shape))
+        vyx::DrawDebrisEnvironment(debrisRenderPrograms, Quad(), debrisEnvironmentTarget, picture);
     const vyx::Size drawn = state.renderScale < 0.999f ? state.renderSize : vyx::Size{width, height};
     if (EnsureDebrisLayers(set, state.materialRow, width, height, drawn)) {
         vyx::DrawDebrisLayers(debrisRenderPrograms, Quad(), debrisLayers, picture);

@@ -152,7 +152,9 @@ bool FXBase::EnsureDebrisTargets(int width, int height)
 bool FXBase::CreateDebrisTargets(int width, int height)
 {
     // On failure the size record stays, so a later try makes it again.
-    if (!Recreate(captureTarget, width, height, GL_RGBA8))
+    const vyx::DebrisEnvironmentSize environment = vyx::DebrisEnvironmentSizeFor(width, height);
+    if (!Recreate(captureTarget, width, height, GL_RGBA8) ||
+        !Recreate(debrisEnvironmentTarget, environment.width, environment.height, GL_RGBA8))
         return false;
 
     // The particle state and the atlas never change size: made once, and
@@ -295,6 +297,7 @@ void FXBase::ReleaseScaledTarget()
 void FXBase::ReleaseDebrisTargets()
 {
     captureTarget.Release();
+    debrisEnvironmentTarget.Release();
     for (int k = 0; k < 2; ++k) {
         debrisWriteFramebuffers[k].Release();
         for (ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
@@ -385,7 +388,7 @@ FXBase::TargetBytes FXBase::TargetMemory() const
                       &stateTargets[1]});
     for (const ffglqs::RenderTarget& target : historyTargets)
         bytes.main += target.Bytes();
-    bytes.debris = sum({&captureTarget, &debrisAtlasTargets[0], &debrisAtlasTargets[1]}) +
+    bytes.debris = sum({&captureTarget, &debrisEnvironmentTarget, &debrisAtlasTargets[0], &debrisAtlasTargets[1]}) +
                    vyx::DebrisLayerBytes(debrisLayers);
     for (const ffglqs::RenderTarget (&pair)[2] : debrisStateTargets)
         bytes.debris += pair[0].Bytes() + pair[1].Bytes();

@@ -98,6 +98,7 @@ typedef std::uint64_t GLuint64;
 #define GL_ONE 1
 #define GL_SRC_ALPHA 0x0302
 #define GL_ONE_MINUS_SRC_ALPHA 0x0303
+#define GL_ONE_MINUS_DST_ALPHA 0x0305
 #define GL_FUNC_ADD 0x8006
 #define GL_MIN 0x8007
 #define GL_MAX 0x8008

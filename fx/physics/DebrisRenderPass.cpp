@@ -38,10 +38,35 @@ int DebrisShapeVariant(const DebrisMaterial& material)
     return std::clamp(material.mShape, 0, kDebrisShapes - 1);
 }
 
+namespace {
+
+bool ShapeIsLit(int shape)
+{
+    for (const DebrisMaterial& material : kDebrisMaterials)
+        if (DebrisShapeVariant(material) == shape && material.mAdditive < 0.5f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool DebrisShapeReadsLight(int shape)
+{
+    return shape == 3 || ShapeIsLit(std::clamp(shape, 0, kDebrisShapes - 1));
+}
+
 DebrisLayerSet DebrisLayersOf(int shape)
 {
     // Light (5) and sparks (6) are all light; gas (4) is partly light.
+    // Fragments (0), polygons (1) and leaves (2) spread over much of the
+    // picture as they drift, float and fall, so their layers were laid over
+    // most of it: they are blended straight in instead. Drops (3), whose
+    // own light is far above their alpha, keep their layers, so that what
+    // a bright drop adds over the subject is clamped once, in the sum.
     switch (std::clamp(shape, 0, kDebrisShapes - 1)) {
+    case 0:
+    case 1:
+    case 2: return DebrisLayerSet::Direct;
     case 4: return DebrisLayerSet::Both;
     case 5:
     case 6: return DebrisLayerSet::Glowing;
@@ -51,13 +76,23 @@ DebrisLayerSet DebrisLayersOf(int shape)
 
 int DebrisLayerCount(DebrisLayerSet set)
 {
-    return set == DebrisLayerSet::Both ? 4 : 2;
+    switch (set) {
+    case DebrisLayerSet::Direct: return 0;
+    case DebrisLayerSet::Both: return 4;
+    default: return 2;
+    }
 }
 
 int DebrisLayerScale(DebrisLayerSet set, int outputHeight)
 {
     constexpr int kGasRows = 270;
     return set == DebrisLayerSet::Both ? std::max(outputHeight / kGasRows, 1) : 1;
+}
+
+DebrisEnvironmentSize DebrisEnvironmentSizeFor(int effectWidth, int effectHeight)
+{
+    constexpr int kScale = 4;
+    return {std::max((effectWidth + kScale - 1) / kScale, 1), std::max((effectHeight + kScale - 1) / kScale, 1)};
 }
 
 int DebrisShadowRows(int height)
@@ -83,8 +118,11 @@ std::string DebrisSource(int shape, DebrisLayerSet set, DebrisPass pass)
 {
     std::string source = kVersion;
     source += "#define DEBRIS_SHAPE " + std::to_string(std::clamp(shape, 0, kDebrisShapes - 1)) + "\n";
+    source += ShapeIsLit(std::clamp(shape, 0, kDebrisShapes - 1)) ? "#define DEBRIS_LIT 1\n" : "#define DEBRIS_LIT 0\n";
     source += set == DebrisLayerSet::Glowing ? "#define DEBRIS_SOLID 0\n" : "#define DEBRIS_SOLID 1\n";
-    source += set == DebrisLayerSet::Solid ? "#define DEBRIS_GLOW 0\n" : "#define DEBRIS_GLOW 1\n";
+    const bool glows = set == DebrisLayerSet::Glowing || set == DebrisLayerSet::Both;
+    source += glows ? "#define DEBRIS_GLOW 1\n" : "#define DEBRIS_GLOW 0\n";
+    source += set == DebrisLayerSet::Direct ? "#define DEBRIS_DIRECT 1\n" : "#define DEBRIS_DIRECT 0\n";
     source += text::fx_physics_debris_common;
     source += text::fx_physics_debris_piece;
     source += text::fx_physics_debris_render;
@@ -99,10 +137,24 @@ std::string DebrisRenderSource(int shape, DebrisPass pass)
     return DebrisSource(shape, DebrisLayersOf(shape), pass);
 }
 
-std::string DebrisComposeSource(DebrisLayerSet set)
+std::string DebrisComposeSource(DebrisLayerSet set, bool filtered)
 {
-    return DebrisSource(0, set, DebrisPass::Compose);
+    std::string source = DebrisSource(0, set, DebrisPass::Compose);
+    const std::string define = filtered ? "#define DEBRIS_LAYERS_FILTERED 1\n" : "#define DEBRIS_LAYERS_FILTERED 0\n";
+    return source.insert(std::string(kVersion).size(), define);
 }
+
+namespace {
+
+std::string LaySource(bool under)
+{
+    std::string source = kVersion;
+    source += under ? "#define DEBRIS_LAY_UNDER 1\n" : "#define DEBRIS_LAY_UNDER 0\n";
+    source += text::fx_physics_debris_lay;
+    return source;
+}
+
+} // namespace
 
 std::string DebrisSpriteVertexSource(int shape, bool shadows)
 {
@@ -127,12 +179,14 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     const int colourWidth = (drawn.width + layers.scale - 1) / layers.scale;
     const int colourHeight = (drawn.height + layers.scale - 1) / layers.scale;
     bool made = width > 0 && height > 0 && layers.shadow.Create(width, DebrisShadowRows(height), GL_R16F) &&
-                layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8);
+                (count == 0 || layers.tiles.Create(grid.columns, grid.rows, GL_RGBA8));
     for (int k = 0; made && k < count; ++k)
         made = layers.colours[k].Create(colourWidth, colourHeight, GL_RGBA16F);
-    made = made && (count == 4 ? layers.framebuffer.Create({&layers.colours[0], &layers.colours[1], &layers.colours[2],
-                                                            &layers.colours[3]})
-                               : layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]}));
+    if (count == 4)
+        made = made && layers.sides[0].Create({&layers.colours[0], &layers.colours[2]}) &&
+               layers.sides[1].Create({&layers.colours[1], &layers.colours[3]});
+    else if (count == 2)
+        made = made && layers.framebuffer.Create({&layers.colours[0], &layers.colours[1]});
     if (set == DebrisLayerSet::Both)
         made = made && layers.resolved[0].Create(colourWidth, colourHeight, GL_RGBA16F) &&
                layers.resolved[1].Create(colourWidth, colourHeight, GL_RGBA16F) &&
@@ -155,6 +209,8 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
     layers.drawnWidth = 0;
     layers.drawnHeight = 0;
     layers.framebuffer.Release();
+    for (ffglqs::MultiTargetFramebuffer& side : layers.sides)
+        side.Release();
     layers.resolvedFramebuffer.Release();
     for (ffglqs::RenderTarget& target : layers.colours)
         target.Release();
@@ -185,11 +241,17 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
     const std::string sprites = DebrisSpriteVertexSource(0, false);
     const std::string mark(text::fx_physics_debris_mark);
     return render.shadow.Compile(shadows, DebrisRenderSource(0, DebrisPass::Shadow)) &&
+           CompileFixedPass(render.shadowUnder, text::fx_physics_debris_shadow_under) &&
            render.markSprites.Compile(sprites, mark) && render.markShadows.Compile(shadows, mark) &&
-           render.compose[0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid)) &&
-           render.compose[1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing)) &&
+           render.compose[0][0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid, false)) &&
+           render.compose[0][1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Solid, true)) &&
+           render.compose[1][0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing, false)) &&
+           render.compose[1][1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing, true)) &&
            CompileFixedPass(render.resolve, text::fx_physics_debris_resolve) &&
+           render.layUnder.Compile(tiledVertex, LaySource(true)) &&
+           render.layOver.Compile(tiledVertex, LaySource(false)) &&
            render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
+           CompileFixedPass(render.environment, text::fx_physics_debris_environment) &&
            CompileFixedPass(atlas, text::fx_physics_debris_atlas);
 }
 
@@ -208,12 +270,17 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
         render.plain[shape].Release();
     }
     render.shadow.Release();
+    render.shadowUnder.Release();
     render.markSprites.Release();
     render.markShadows.Release();
     render.copy.Release();
+    render.environment.Release();
     render.resolve.Release();
-    for (ffglqs::ShaderProgram& program : render.compose)
-        program.Release();
+    render.layUnder.Release();
+    render.layOver.Release();
+    for (ffglqs::ShaderProgram (&filtered)[2] : render.compose)
+        for (ffglqs::ShaderProgram& program : filtered)
+            program.Release();
 }
 
 void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScreenQuad& quad,
@@ -230,6 +297,17 @@ void DrawDebrisAtlas(const ffglqs::ShaderProgram& program, const ffglqs::FullScr
     quad.Draw();
 }
 
+void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                           const ffglqs::RenderTarget& written, const DebrisPictureInputs& inputs)
+{
+    FixedPassDraw draw(programs.environment, written, {inputs.effect});
+    if (!draw.Ready())
+        return;
+    programs.environment.SetSampler("fxTex", 0);
+    programs.environment.SetFloat("aspect", inputs.aspect);
+    quad.Draw();
+}
+
 namespace {
 
 // The uniforms every piece pass reads, for the program bound now.
@@ -239,8 +317,8 @@ void SetPieceUniforms(const ffglqs::ShaderProgram& program, float width, float h
     program.SetInt("shape", DebrisShapeVariant(inputs.material));
     program.SetVec2("clipScale", clipX, clipY);
     program.SetFloat("marginPixels", marginPixels);
-    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex"};
-    for (int unit = 0; unit < 6; ++unit)
+    const char* samplers[] = {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "envTex"};
+    for (int unit = 0; unit < 7; ++unit)
         program.SetSampler(samplers[unit], unit);
     program.SetVec2("viewSize", width, height);
     program.SetFloat("aspect", inputs.aspect);
@@ -263,7 +341,8 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const float width = static_cast<float>(layers.Width());
     const float height = static_cast<float>(layers.Height());
-    {
+    const bool direct = layers.set == DebrisLayerSet::Direct;
+    if (!direct) {
         // Smaller layers hold the drawn size's pixels `scale` by `scale`,
         // the last row and column reaching past its edge: each texel's
         // centre is that of its block.
@@ -273,12 +352,26 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
         const float scale = static_cast<float>(layers.scale);
         const float drawnWidth = static_cast<float>(layers.drawnWidth);
         const float drawnHeight = static_cast<float>(layers.drawnHeight);
-        FixedPassDraw draw(sprite, layers.framebuffer.Framebuffer(), colourWidth, colourHeight, textures);
-        for (int layer = 0; layer < DebrisLayerCount(layers.set); ++layer)
-            glClearBufferfv(GL_COLOR, layer, zero);
-        SetPieceUniforms(sprite, drawnWidth / scale, drawnHeight / scale, inputs,
-                         drawnWidth / (scale * colourWidth), drawnHeight / (scale * colourHeight));
-        quad.DrawInstanced(kDebrisPieces);
+        // A piece of a Both set lies on one side of the subject: each side's
+        // pieces are drawn into its colour and glow alone, so a pixel blends
+        // into two layers, not four.
+        const bool bySide = layers.set == DebrisLayerSet::Both;
+        for (int side = 0; side < (bySide ? 2 : 1); ++side) {
+            // Only the pieces' own pixels read the light around them.
+            FixedPassDraw draw(sprite,
+                               bySide ? layers.sides[side].Framebuffer() : layers.framebuffer.Framebuffer(),
+                               colourWidth, colourHeight,
+                               {inputs.effect, inputs.atlas, inputs.state[0], inputs.state[1], inputs.state[2],
+                                inputs.state[3], inputs.environment});
+            glClearBufferfv(GL_COLOR, 0, zero);
+            glClearBufferfv(GL_COLOR, 1, zero);
+            if (side == 0)
+                SetPieceUniforms(sprite, drawnWidth / scale, drawnHeight / scale, inputs,
+                                 drawnWidth / (scale * colourWidth), drawnHeight / (scale * colourHeight));
+            if (bySide)
+                sprite.SetInt("drawnLayer", side + 1);
+            quad.DrawInstanced(kDebrisPieces);
+        }
     }
     // The floor shadows, each the deepest there.
     blend.Set(GL_MAX, GL_ONE, GL_ONE);
@@ -289,6 +382,8 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
                          height / static_cast<float>(layers.shadow.Height()));
         quad.DrawInstanced(kDebrisPieces);
     }
+    if (direct)
+        return; // drawn into the output, they need no tiles to be laid on
     // The tiles the sprites and the shadows touch: their quads widened by
     // 0.71 of a tile, half its diagonal, over the tile grid.
     const TileGrid grid = TileGridFor({layers.Width(), layers.Height()});
@@ -324,14 +419,153 @@ void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullSc
     quad.Draw();
 }
 
+namespace {
+
+// Whether colour layers of this size are filtered up to an output of `size`:
+// drawn at a reduced render size, or smaller still (gas).
+bool LayersFiltered(Size size, const ffglqs::RenderTarget& layer)
+{
+    return layer.Width() != size.width || layer.Height() != size.height;
+}
+
+// An output pixel's step in the texture coordinates of a colour layer,
+// whose texels sit at the centres of the drawn size's blocks of `scale`.
+void SetLayerTexel(const ffglqs::ShaderProgram& program, const DebrisLayers& layers, Size size,
+                   const ffglqs::RenderTarget& layer)
+{
+    program.SetVec2("layerTexel",
+                    static_cast<float>(layers.drawnWidth) /
+                        static_cast<float>(size.width * layers.scale * layer.Width()),
+                    static_cast<float>(layers.drawnHeight) /
+                        static_cast<float>(size.height * layers.scale * layer.Height()));
+}
+
+// The effect, bound on unit 0, over the whole output: the bytes copied with
+// a blit where the inputs allow it, else filtered up from a reduced render
+// scale.
+void CopyEffect(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, Size size, int originX,
+                int originY, const DebrisPictureInputs& inputs)
+{
+    if (inputs.effectFramebuffer != 0) {
+        ffglqs::ScopedReadFBOBinding read(inputs.effectFramebuffer);
+        glBlitFramebuffer(0, 0, size.width, size.height, originX, originY, originX + size.width,
+                          originY + size.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return;
+    }
+    ffglqs::ScopedShaderBinding shader(programs.copy.Handle());
+    programs.copy.SetSampler("fxTex", 0);
+    programs.copy.SetVec2("maxUV", 1.0f, 1.0f);
+    SetTileUniforms(programs.copy, TileGrid{0, 0}, size, 0, false);
+    quad.Draw();
+}
+
+// The effect as it is over the whole output, then the direct pieces blended
+// into it: those behind the subject under it, the topmost first, so each
+// goes under the ones above it; their floor shadows under them all; those
+// in front over it in the pieces' order. This is the compose pass's
+// picture: the effect covers what is behind it, and "over" and "under"
+// taken piece by piece are the layers' "over" taken at once. Each piece is
+// valid premultiplied colour of its own, so the output is too.
+void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
+                   int originX, int originY, const DebrisPictureInputs& inputs)
+{
+    const int width = layers.Width();
+    const int height = layers.Height();
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    CopyEffect(programs, quad, {width, height}, originX, originY, inputs);
+    ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
+    ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
+    ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
+    ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
+    ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
+    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
+    const ffglqs::ShaderProgram& sprite = programs.sprite[DebrisShapeVariant(inputs.material)];
+    // "Under": what the output holds stays on top, as far as its alpha goes.
+    ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    {
+        ffglqs::ScopedShaderBinding shader(sprite.Handle());
+        SetPieceUniforms(sprite, static_cast<float>(width), static_cast<float>(height), inputs);
+        sprite.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        sprite.SetInt("drawnLayer", 1);
+        sprite.SetInt("reversed", 1);
+        quad.DrawInstanced(kDebrisPieces);
+    }
+    {
+        constexpr int kShadowUnit = 7;
+        ffglqs::ScopedUnitTextureBinding shadow(kShadowUnit, layers.shadow.Texture());
+        ffglqs::ScopedShaderBinding shader(programs.shadowUnder.Handle());
+        programs.shadowUnder.SetSampler("shadowTex", kShadowUnit);
+        programs.shadowUnder.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        glViewport(originX, originY, width, layers.shadow.Height());
+        quad.Draw();
+        glViewport(originX, originY, width, height);
+    }
+    blend.Set(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ffglqs::ScopedShaderBinding shader(sprite.Handle());
+    sprite.SetInt("drawnLayer", 2);
+    sprite.SetInt("reversed", 0);
+    quad.DrawInstanced(kDebrisPieces);
+}
+
+// The effect, then gas's two resolved layers laid on by blending on the
+// tiles a piece or a shadow touches: the one behind the subject under the
+// effect, with the floor shadows under it, and the one in front over it,
+// as the compose pass lays two layers on. Each is valid premultiplied
+// colour of its own, so the output is too.
+void ComposeLaid(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
+                 int originX, int originY, const DebrisPictureInputs& inputs)
+{
+    const Size size{layers.Width(), layers.Height()};
+    const TileGrid grid = TileGridFor(size);
+    constexpr int kTilesUnit = 6;
+    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    CopyEffect(programs, quad, size, originX, originY, inputs);
+    ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
+    // "Under": what the output holds stays on top, as far as its alpha goes.
+    ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    {
+        const ffglqs::ShaderProgram& under = programs.layUnder;
+        ffglqs::ScopedUnitTextureBinding behind(1, layers.resolved[0].Texture());
+        ffglqs::ScopedUnitTextureBinding shadow(5, layers.shadow.Texture());
+        ffglqs::ScopedShaderBinding shader(under.Handle());
+        under.SetSampler("layerTex", 1);
+        under.SetSampler("shadowTex", 5);
+        under.SetInt("shadowRows", layers.shadow.Height());
+        SetLayerTexel(under, layers, size, layers.resolved[0]);
+        under.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+        under.SetVec2("maxUV", 1.0f, 1.0f);
+        SetTileUniforms(under, grid, size, kTilesUnit, true);
+        quad.DrawInstanced(grid.Count());
+    }
+    blend.Set(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const ffglqs::ShaderProgram& over = programs.layOver;
+    ffglqs::ScopedUnitTextureBinding front(1, layers.resolved[1].Texture());
+    ffglqs::ScopedShaderBinding shader(over.Handle());
+    over.SetSampler("layerTex", 1);
+    SetLayerTexel(over, layers, size, layers.resolved[1]);
+    over.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
+    over.SetVec2("maxUV", 1.0f, 1.0f);
+    SetTileUniforms(over, grid, size, kTilesUnit, true);
+    quad.DrawInstanced(grid.Count());
+}
+
+} // namespace
+
 void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                        const DebrisLayers& layers, int originX, int originY, const DebrisPictureInputs& inputs)
 {
-    // Resolved, a Both set is composed as a Solid one.
-    const bool resolved = layers.set == DebrisLayerSet::Both;
+    if (layers.set == DebrisLayerSet::Direct) {
+        ComposeDirect(programs, quad, layers, originX, originY, inputs);
+        return;
+    }
+    if (layers.set == DebrisLayerSet::Both) {
+        ComposeLaid(programs, quad, layers, originX, originY, inputs);
+        return;
+    }
     const bool solid = layers.set != DebrisLayerSet::Glowing;
-    const ffglqs::ShaderProgram& program = programs.compose[solid ? 0 : 1];
     const Size size{layers.Width(), layers.Height()};
+    const bool filtered = LayersFiltered(size, layers.colours[0]);
+    const ffglqs::ShaderProgram& program = programs.compose[solid ? 0 : 1][filtered ? 1 : 0];
     const TileGrid grid = TileGridFor(size);
     constexpr int kTilesUnit = 6;
     // Where the effect is copied as it is, a blit is a plain copy of its
@@ -343,9 +577,8 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
     }
     // The colour layers (or the glows), then the shadow; the tiles.
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
-    const ffglqs::RenderTarget* const read = resolved ? layers.resolved : layers.colours;
-    ffglqs::ScopedUnitTextureBinding unit1(1, read[0].Texture());
-    ffglqs::ScopedUnitTextureBinding unit2(2, read[1].Texture());
+    ffglqs::ScopedUnitTextureBinding unit1(1, layers.colours[0].Texture());
+    ffglqs::ScopedUnitTextureBinding unit2(2, layers.colours[1].Texture());
     ffglqs::ScopedUnitTextureBinding unit5(5, layers.shadow.Texture());
     ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
     {
@@ -355,15 +588,8 @@ void DrawDebrisCompose(const DebrisRenderPrograms& programs, const ffglqs::FullS
         program.SetSampler(solid ? "frontTex" : "glowFrontTex", 2);
         program.SetSampler("shadowTex", 5);
         program.SetInt("shadowRows", layers.shadow.Height());
-        // An output pixel's place in the drawn size, in the colour layers'
-        // texture coordinates.
-        const bool filtered = layers.scale != 1 || layers.drawnWidth != size.width || layers.drawnHeight != size.height;
-        program.SetInt("layersFiltered", filtered ? 1 : 0);
-        program.SetVec2("layerTexel",
-                        static_cast<float>(layers.drawnWidth) /
-                            static_cast<float>(size.width * layers.scale * layers.colours[0].Width()),
-                        static_cast<float>(layers.drawnHeight) /
-                            static_cast<float>(size.height * layers.scale * layers.colours[0].Height()));
+        if (filtered)
+            SetLayerTexel(program, layers, size, layers.colours[0]);
         program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
         program.SetVec2("maxUV", 1.0f, 1.0f);
         SetTileUniforms(program, grid, size, kTilesUnit, true);
@@ -388,6 +614,7 @@ void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullSc
     ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
     ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
     ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
+    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
     SetPieceUniforms(program, static_cast<float>(outputWidth), static_cast<float>(outputHeight), inputs);
     program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
     quad.Draw();

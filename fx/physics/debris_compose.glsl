@@ -1,8 +1,9 @@
 // The layers over and under the effect into the host's framebuffer over
 // its viewport, on the tiles a piece or a shadow touches. The effect is
 // sampled with linear filtering across it, which also does the upscale of
-// a reduced render scale, and so are colour layers drawn smaller than the
-// output (at the reduced render size, or smaller still for gas).
+// a reduced render scale; the layers it composes are at the output's size,
+// or at a reduced render size and filtered up (gas's smaller ones are laid
+// on by blending, debris_lay.glsl).
 in vec2 i_uv; // drawn per tile with the main programs' tiled vertex shader
 out vec4 fragColor;
 
@@ -12,18 +13,16 @@ uniform sampler2D glowBackTex;
 uniform sampler2D glowFrontTex;
 uniform sampler2D shadowTex;
 uniform int shadowRows;  // the shadow layer's height
-uniform int layersFiltered; // 0 when the colour layers have the output's size
-uniform vec2 layerTexel;    // an output pixel's step in the colour layers' texture coordinates
 
-// A colour layer at an output pixel: its own texel, or filtered up from
-// smaller layers, whose texels sit at the centres of the blocks of the
-// drawn size they stand for.
-vec4 layerAt( sampler2D layer, ivec2 pixel )
-{
-	if( layersFiltered == 0 )
-		return texelFetch( layer, pixel, 0 );
-	return texture( layer, ( vec2( pixel ) + 0.5 ) * layerTexel );
-}
+// A colour layer at an output pixel: its own texel, or, compiled with
+// DEBRIS_LAYERS_FILTERED 1, filtered up from layers drawn at a reduced
+// render size.
+#if DEBRIS_LAYERS_FILTERED
+uniform vec2 layerTexel; // an output pixel's step in the colour layers' texture coordinates
+vec4 layerAt( sampler2D layer, ivec2 pixel ) { return texture( layer, ( vec2( pixel ) + 0.5 ) * layerTexel ); }
+#else
+vec4 layerAt( sampler2D layer, ivec2 pixel ) { return texelFetch( layer, pixel, 0 ); }
+#endif
 
 void main()
 {

@@ -35,6 +35,7 @@ struct Piece
 	float dif, backside;
 	vec2 tile;      // its picture's tile in the atlas
 	vec4 own;       // its colour where it does not vary over the piece
+	vec4 lobes;     // gas: where its two outer lobes have rolled to, in its own sizes
 	float twinkle;
 };
 
@@ -76,9 +77,15 @@ Piece pieceOf( int i )
 	q.backside = ct < 0.0 ? 0.62 : 1.0;
 	q.tile = vec2( float( i % 12 ), float( i / 12 ) );
 	q.own = vec4( 0.0 );
+	q.lobes = vec4( 0.0 );
 	q.twinkle = 1.0;
 #if DEBRIS_SHAPE == 3
 	q.own = vec4( unpm( atlasAt( q.tile, vec2( 0.5 ) ), vec3( 0.6 ) ), 1.0 );
+#elif DEBRIS_SHAPE == 4
+	// Three soft lobes rolling around each other as the puff ages.
+	float rot = q.age * ( 0.6 + 0.4 * fract( q.ph ) );
+	q.lobes = vec4( 0.45 * vec2( cos( q.ph + rot ), sin( q.ph + rot ) ),
+	                0.4 * vec2( cos( 1.7 * q.ph - rot ), sin( 1.7 * q.ph - rot ) ) );
 #elif DEBRIS_SHAPE == 5
 	float tw = 0.55 + 0.45 * sin( ptime * ( 14.0 + 10.0 * fract( q.ph ) ) + 5.0 * q.ph );
 	q.twinkle = mix( 1.0, tw, mTwinkle );
@@ -95,7 +102,7 @@ Piece pieceOf( int i )
 }
 
 // A piece as flat vectors, to pass from the sprites' vertex shader on.
-const int kPieceWords = 9;
+const int kPieceWords = 10;
 
 void packPiece( Piece q, out vec4 w[kPieceWords] )
 {
@@ -108,6 +115,7 @@ void packPiece( Piece q, out vec4 w[kPieceWords] )
 	w[6] = vec4( q.n, q.fore );
 	w[7] = vec4( q.dif, q.backside, q.tile );
 	w[8] = q.own;
+	w[9] = q.lobes;
 }
 
 Piece unpackPiece( vec4 w[kPieceWords] )
@@ -139,5 +147,6 @@ Piece unpackPiece( vec4 w[kPieceWords] )
 	q.backside = w[7].y;
 	q.tile = w[7].zw;
 	q.own = w[8];
+	q.lobes = w[9];
 	return q;
 }

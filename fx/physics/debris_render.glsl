@@ -9,9 +9,13 @@
 //   debris_shadow.glsl         a piece's floor shadow into the shadow layer;
 //   debris_compose.glsl        the layers over and under the effect;
 //   debris_plain.glsl          the same picture in one pass, without layers.
+// DEBRIS_LIT is 0 for a shape whose every material glows at least half
+// (gas): the lighting it would skip is compiled out.
 // DEBRIS_SOLID and DEBRIS_GLOW say which layers the shape can fill: the
-// colours, the glows or both.
+// colours, the glows or both; DEBRIS_DIRECT that its pieces are blended
+// straight into the output instead.
 uniform sampler2D fxTex;    // the effect, premultiplied
+uniform sampler2D envTex;   // the light around each pixel (debris_environment.glsl)
 uniform vec2 viewSize;      // the target's size in pixels (smaller layers: the output's over their scale)
 uniform vec2 viewOrigin;    // the output's lower left in window pixels
 
@@ -128,10 +132,10 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 	col += 1.6 * pow( max( dot( reflect( -kKeyLight, nd ), vec3( 0.0, 0.0, 1.0 ) ), 0.0 ), 50.0 );
 	c = vec4( col, 0.85 + 0.15 * fr ); // not premultiplied: the colour is the drop's own light
 #elif DEBRIS_SHAPE == 4
-	// Gas or fire: three soft lobes rolling around each other.
-	float rot = age * ( 0.6 + 0.4 * fract( ph ) );
-	vec2 o1 = 0.45 * vec2( cos( ph + rot ), sin( ph + rot ) );
-	vec2 o2 = 0.4 * vec2( cos( 1.7 * ph - rot ), sin( 1.7 * ph - rot ) );
+	// Gas or fire: three soft lobes rolling around each other (pieceOf
+	// places the outer two, once per piece).
+	vec2 o1 = pc.lobes.xy;
+	vec2 o2 = pc.lobes.zw;
 	m = 0.32 * ( exp( -2.2 * dot( l, l ) ) + 0.7 * exp( -3.0 * dot( l - o1, l - o1 ) ) +
 	             0.6 * exp( -3.5 * dot( l - o2, l - o2 ) ) );
 	c = vec4( unpm( atlasAt( tile, clamp( 0.15 * l + 0.5, 0.02, 0.98 ) ), vec3( 0.5 ) ), 1.0 );
@@ -169,7 +173,7 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 	c = atlasAt( tile, clamp( 0.5 * lq + 0.5, 0.02, 0.98 ) );
 #endif
 
-#if DEBRIS_SHAPE != 3
+#if DEBRIS_SHAPE != 3 && DEBRIS_LIT
 	if( emissive < 0.5 )
 	{
 		vec3 alb = unpm( c, vec3( 0.5 ) );
@@ -213,6 +217,12 @@ void addPiece( Piece pc, Pixel px, inout Layers layers )
 		c *= 1.0 - emissive;
 	}
 	c *= m;
+#if DEBRIS_DIRECT
+	// Blended piece by piece into the output, where nothing clamps their
+	// sum, each piece is valid premultiplied colour on its own; every form
+	// clamps it here, so all draw the same picture.
+	c.rgb = min( c.rgb, vec3( c.a ) );
+#endif
 	if( inFront )
 		layers.front = c + layers.front * ( 1.0 - c.a );
 	else
@@ -224,9 +234,7 @@ Pixel pixelAt( vec2 uv )
 {
 	Pixel px;
 	px.P = vec2( uv.x * aspect, uv.y );
-	vec4 envS = texture( fxTex, uv + vec2( 0.05 / aspect, 0.0 ) ) + texture( fxTex, uv - vec2( 0.05 / aspect, 0.0 ) ) +
-	            texture( fxTex, uv + vec2( 0.0, 0.05 ) ) + texture( fxTex, uv - vec2( 0.0, 0.05 ) );
-	px.env = unpm( envS * 0.25, vec3( 0.0 ) ) * min( envS.a * 0.25 + 0.15, 1.0 );
+	px.env = texture( envTex, uv ).rgb;
 	px.floorLight = texture( fxTex, vec2( uv.x, 0.04 ) );
 	return px;
 }
@@ -238,9 +246,15 @@ vec4 compose( vec4 f, Layers layers )
 	vec4 gB = vec4( layers.glowB, clamp( max( max( layers.glowB.r, layers.glowB.g ), layers.glowB.b ), 0.0, 1.0 ) );
 	vec4 gF = vec4( layers.glowF, clamp( max( max( layers.glowF.r, layers.glowF.g ), layers.glowF.b ), 0.0, 1.0 ) );
 	vec4 behind = layers.back + gB * ( 1.0 - layers.back.a );
+	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
+#if DEBRIS_SOLID && DEBRIS_GLOW
+	// Gas's sides are laid on by blending, each made valid on its own
+	// (debris_resolve.glsl): so are they here.
+	behind = vec4( clamp( behind.rgb, 0.0, clamp( behind.a, 0.0, 1.0 ) ), clamp( behind.a, 0.0, 1.0 ) );
+	infront = vec4( clamp( infront.rgb, 0.0, clamp( infront.a, 0.0, 1.0 ) ), clamp( infront.a, 0.0, 1.0 ) );
+#endif
 	behind += vec4( 0.0, 0.0, 0.0, layers.floorShadow ) * ( 1.0 - behind.a );
 	vec4 res = f + behind * ( 1.0 - f.a );
-	vec4 infront = layers.front + gF * ( 1.0 - layers.front.a );
 	vec4 o = infront + res * ( 1.0 - infront.a );
 	o.a = clamp( o.a, 0.0, 1.0 );
 	return vec4( clamp( o.rgb, 0.0, o.a ), o.a );

@@ -18,6 +18,12 @@ uniform vec2 viewSize; // the target in pixels
 uniform int shape;
 uniform float marginPixels; // how far to widen the quad, in output pixels
 uniform vec2 clipScale;     // picture uv to the target's: the target may cover less, or more
+// Direct pieces (and gas's) are drawn those behind the subject and those
+// in front in draws of their own (drawnLayer 1 and 2; 0 draws all); direct
+// ones, drawn straight into the output, those behind from the last piece
+// down (reversed 1), since each goes under the ones already there.
+uniform int drawnLayer;
+uniform int reversed;
 
 #if DEBRIS_SHADOW_QUADS
 flat out vec3 shadowData; // the piece's centre x, size and shadow strength
@@ -109,7 +115,7 @@ bool visibleExtent( Piece q, out Extent e, out vec2 origin )
 
 void main()
 {
-	piece = gl_InstanceID;
+	piece = reversed == 1 ? 95 - gl_InstanceID : gl_InstanceID;
 	vec4 s0 = texelFetch( s0Tex, ivec2( piece, 0 ), 0 );
 	float life = texelFetch( s1Tex, ivec2( piece, 0 ), 0 ).x;
 	Placement p = placePiece( s0, texelFetch( s2Tex, ivec2( piece, 0 ), 0 ), texelFetch( s3Tex, ivec2( piece, 0 ), 0 ),
@@ -133,7 +139,8 @@ void main()
 #else
 	Piece q = pieceOf( piece );
 	packPiece( q, pieceData );
-	bool shows = q.shows;
+	bool inFront = q.z < -0.05; // as addPiece decides
+	bool shows = q.shows && ( drawnLayer == 0 || inFront == ( drawnLayer == 2 ) );
 	Extent e = extentOf( p, life, shape, lastDt, mStretch, mExpand, mFlutA, mFlutW, mQuant );
 	vec2 origin = p.centre;
 	// The smaller of the piece's reach and where its alpha can be seen: a

@@ -239,7 +239,7 @@ TEST_F(CallCostTest, ACallAsksAFixedNumberOfQuestions)
 // compile nothing.
 TEST_F(CallCostTest, TheOnePassDebrisFormIsCompiledAtSetUp)
 {
-    Set({{"Material", 2.0f}, {"Debris", 1.0f}});
+    Set({{"Material", MaterialWithLayers(vyx::DebrisLayerSet::Solid)}, {"Debris", 1.0f}});
     const Refusing layers({GL_RGBA16F, kWidth, kHeight, true});
     const Counting counting;
     for (int k = 0; k < 4; ++k)

@@ -122,7 +122,8 @@ TEST_F(DebrisFrameTest, AReducedScaleIsUpscaledByTheDebrisRender)
 
 // The pieces hold no more detail than the effect they break off from: their
 // colour layers have the render size, so a reduced render scale costs them
-// memory in proportion, for either set of layers.
+// memory in proportion, for every set that has layers (the pieces drawn
+// straight into the output have none).
 TEST_F(DebrisFrameTest, TheLayersHaveTheRenderSize)
 {
     struct Case {
@@ -134,7 +135,7 @@ TEST_F(DebrisFrameTest, TheLayersHaveTheRenderSize)
     const Case cases[] = {
         {"full, sparks", 1.0f, 9.0f, kWidth, kHeight},          {"75 %, sparks", 2.0f, 9.0f, 48, 24},
         {"50 %, sparks", 3.0f, 9.0f, kWidth / 2, kHeight / 2}, {"50 %, gas fire", 3.0f, 7.0f, kWidth / 2, kHeight / 2},
-        {"full again, fragment", 1.0f, 2.0f, kWidth, kHeight},
+        {"full again, water", 1.0f, 5.0f, kWidth, kHeight},
     };
     effect.Set("Debris", 1.0f);
     for (const Case& c : cases) {

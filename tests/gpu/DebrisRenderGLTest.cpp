@@ -324,7 +324,7 @@ protected:
         caller.Release();
         for (ffglqs::RenderTarget& target : state)
             target.Release();
-        for (ffglqs::RenderTarget* target : {&effect, &atlas, &writtenAtlas, &output, &host})
+        for (ffglqs::RenderTarget* target : {&effect, &environment, &atlas, &writtenAtlas, &output, &host})
             target->Release();
         vyx::ReleaseDebrisLayers(layers);
         quad.Release();
@@ -351,11 +351,17 @@ protected:
         return picture;
     }
 
+    // The effect, and the light around it that both forms read.
     void SetEffect(const Bytes& picture)
     {
         Upload(effect, picture);
         inputs.effect = effect.Texture();
         inputs.aspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+        const vyx::DebrisEnvironmentSize size = vyx::DebrisEnvironmentSizeFor(picture.width, picture.height);
+        environment.Release();
+        ASSERT_TRUE(environment.Create(size.width, size.height, GL_RGBA8));
+        vyx::DrawDebrisEnvironment(programs.render, quad, environment, inputs);
+        inputs.environment = environment.Texture();
     }
 
     // The render pass reads the atlas the atlas pass wrote; here it is
@@ -429,6 +435,7 @@ protected:
     ffglqs::FullScreenQuad quad;
     ffglqs::RenderTarget state[4];
     ffglqs::RenderTarget effect;
+    ffglqs::RenderTarget environment;
     ffglqs::RenderTarget atlas;
     ffglqs::RenderTarget writtenAtlas;
     vyx::DebrisLayers layers;
@@ -595,7 +602,19 @@ TEST_P(DebrisSpriteTest, SpritesEqualTheOnePassLoopAndArePremultiplied)
     // Both compute every piece with the same code and compose the pieces in
     // the same order; the layers keep the sums in half float, which moves a
     // colour by one 8-bit step now and then, as the picture lock allows.
-    ExpectBytesNear(sprites, plain, 1, "sprites against the one-pass loop");
+    // Pieces (or gas's layers) blended straight into the output are rounded
+    // to its format at each step, as the host's framebuffer holds them: in
+    // float they agree as closely, in 8 bits within a few steps.
+    const vyx::DebrisLayerSet set = vyx::DebrisLayersOf(vyx::DebrisShapeVariant(inputs.material));
+    if (set == vyx::DebrisLayerSet::Direct || set == vyx::DebrisLayerSet::Both) {
+        ExpectBytesNear(sprites, plain, 3, "sprites against the one-pass loop, in 8 bits");
+        DrawRender(c.width, c.height, false, GL_RGBA32F);
+        const Picture plainFloat = ReadBack(output);
+        DrawRender(c.width, c.height, true, GL_RGBA32F);
+        ExpectPicturesNear(ReadBack(output), plainFloat, 1.0f / 255.0f);
+    } else {
+        ExpectBytesNear(sprites, plain, 1, "sprites against the one-pass loop");
+    }
     ExpectPremultiplied(plain, "one pass");
     ExpectPremultiplied(sprites, "sprites");
     EXPECT_GE(PixelsDiffering(plain, nothing), c.leastChanged) << "the pieces hardly show";
@@ -841,6 +860,62 @@ TEST_F(DebrisRenderGLTest, PiecesInFrontCoverTheEffectAndThoseBehindDoNot)
                 EXPECT_EQ(changed, 0) << "behind, the opaque effect hides the piece";
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The light around each pixel, on its map a quarter of the effect's size:
+// at every texel's centre the effect a twentieth of the picture's height to
+// either side and above and below, filtered and clamped at the picture's
+// edges, averaged, un-premultiplied and weighted by how much of it there
+// is; nothing where there is next to nothing. Sizes that do not divide by
+// four round the map up, and its texels still sit where their centres are.
+
+TEST_F(DebrisRenderGLTest, EnvironmentMapHoldsTheLightAroundEachTexel)
+{
+    const struct {
+        const char* name;
+        Rgba (*effect)(float u, float v);
+        int width, height;
+    } cases[] = {{"stage", Stage, 200, 120}, {"stage_odd_size", Stage, 203, 117}, {"nothing", Transparent, 64, 48}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes picture = Draw(c.width, c.height, c.effect);
+        SetEffect(picture);
+        EXPECT_EQ(environment.Width(), (c.width + 3) / 4);
+        EXPECT_EQ(environment.Height(), (c.height + 3) / 4);
+        const Bytes got = ReadBytes(environment);
+        const float aspect = static_cast<float>(c.width) / static_cast<float>(c.height);
+        int checked = 0;
+        int off = 0;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(got.width);
+                const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(got.height);
+                std::array<float, 4> around{};
+                for (const auto& tap : {Bilinear(picture, u + 0.05f / aspect, v), Bilinear(picture, u - 0.05f / aspect, v),
+                                        Bilinear(picture, u, v + 0.05f), Bilinear(picture, u, v - 0.05f)})
+                    for (int k = 0; k < 4; ++k)
+                        around[static_cast<size_t>(k)] += 0.25f * tap[static_cast<size_t>(k)];
+                // Un-premultiplying a faint sum magnifies the filter's
+                // fixed-point steps, and they decide which side of the
+                // threshold a sum near it falls: only sums of some weight
+                // are compared level for level, and nothing must come of
+                // none at all.
+                const float a = around[3];
+                if (a > 0.0f && a < 0.1f)
+                    continue;
+                ++checked;
+                for (int k = 0; k < 3; ++k) {
+                    const float want = a > 1e-3f ? around[static_cast<size_t>(k)] / a * std::min(a + 0.15f, 1.0f) : 0.0f;
+                    const int delta = std::abs(static_cast<int>(got.At(x, y)[k]) - static_cast<int>(ToByte(want)));
+                    if (delta > (a > 1e-3f ? 2 : 0) && ++off <= 4)
+                        ADD_FAILURE() << "texel (" << x << ", " << y << ") channel " << k << ": got "
+                                      << int(got.At(x, y)[k]) << ", want " << int(ToByte(want));
+                }
+            }
+        EXPECT_EQ(off, 0);
+        EXPECT_GT(checked, got.width * got.height / 2);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "host/HostDriver.h"
 #include "host/TestSubject.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace vyx::lock {
@@ -31,13 +33,13 @@ const std::pair<const char*, float> kScales[] = {{"full", 1.0f}, {"75", 2.0f}, {
 // Places a frame at row `row` of the sheet: colour left, alpha right.
 void PlaceFrame(const host::Image& frame, int row, host::Image& sheet)
 {
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < frame.height; ++y) {
         // Rows are bottom-up; the first kept frame sits at the sheet's top.
-        const int sheetY = sheet.height - 1 - (row * kHeight + (kHeight - 1 - y));
-        for (int x = 0; x < kWidth; ++x) {
+        const int sheetY = sheet.height - 1 - (row * frame.height + (frame.height - 1 - y));
+        for (int x = 0; x < frame.width; ++x) {
             const std::uint8_t* p = frame.Pixel(x, y);
             std::uint8_t* colour = sheet.Pixel(x, sheetY);
-            std::uint8_t* alpha = sheet.Pixel(kWidth + x, sheetY);
+            std::uint8_t* alpha = sheet.Pixel(frame.width + x, sheetY);
             colour[0] = p[0], colour[1] = p[1], colour[2] = p[2], colour[3] = 255;
             alpha[0] = alpha[1] = alpha[2] = p[3], alpha[3] = 255;
         }
@@ -62,6 +64,29 @@ std::vector<LockCase> LockCases()
     return cases;
 }
 
+std::vector<LockCase> MaterialCases()
+{
+    // The Material option's labels after "None" and "Auto", in order: an
+    // option's value is its label's index.
+    const char* const labels[] = {"Fragment", "Solid", "Leaf Paper", "Water", "Viscous",
+                                  "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"};
+    std::vector<LockCase> cases;
+    float option = 2.0f;
+    for (const char* label : labels) {
+        LockCase c;
+        std::string slug = label;
+        for (char& ch : slug)
+            ch = ch == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        c.name = "material_" + slug;
+        c.settings = {{"Material", option++}, {"Debris", 1.0f}};
+        c.width = 1920;
+        c.height = 1080;
+        c.keptFrames = {47, 59};
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
 bool RenderCase(const std::string& pluginPath, const LockCase& lockCase, host::Image& sheet, std::string& error)
 {
     // The arcs and the glow's pulse follow the effect's own clock; a fixed
@@ -70,7 +95,7 @@ bool RenderCase(const std::string& pluginPath, const LockCase& lockCase, host::I
     host::HostDriver driver;
     if (!driver.Open(pluginPath, error))
         return false;
-    const host::CallReport made = driver.Instantiate(kWidth, kHeight);
+    const host::CallReport made = driver.Instantiate(lockCase.width, lockCase.height);
     if (!made.Ok()) {
         error = "instantiate: " + made.Message();
         return false;
@@ -82,13 +107,14 @@ bool RenderCase(const std::string& pluginPath, const LockCase& lockCase, host::I
             return false;
         }
     }
-    constexpr int kKept = sizeof kKeptFrames / sizeof kKeptFrames[0];
-    sheet = host::Image(2 * kWidth, kKept * kHeight);
+    const std::vector<int>& kept = lockCase.keptFrames;
+    sheet = host::Image(2 * lockCase.width, static_cast<int>(kept.size()) * lockCase.height);
     host::TestSubjectOptions options;
     options.opaqueBackground = lockCase.opaqueInput;
     int row = 0;
-    for (int frame = 0; frame < kFrames; ++frame) {
-        const host::Image input = host::RenderTestSubject(frame, kWidth, kHeight, 30.0, options);
+    const int frames = kept.empty() ? 0 : *std::max_element(kept.begin(), kept.end()) + 1;
+    for (int frame = 0; frame < frames; ++frame) {
+        const host::Image input = host::RenderTestSubject(frame, lockCase.width, lockCase.height, 30.0, options);
         host::FrameRequest request;
         request.input = &input;
         request.time = frame / 30.0;
@@ -98,7 +124,7 @@ bool RenderCase(const std::string& pluginPath, const LockCase& lockCase, host::I
             error = "frame " + std::to_string(frame) + ": " + report.Message();
             return false;
         }
-        if (row < kKept && kKeptFrames[row] == frame)
+        if (row < static_cast<int>(kept.size()) && kept[static_cast<size_t>(row)] == frame)
             PlaceFrame(output, row++, sheet);
     }
     driver.Close();

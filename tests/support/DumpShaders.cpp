@@ -92,11 +92,13 @@ int main(int argc, char** argv)
     };
     for (const auto& pass : passes)
         ok = ok && WritePassProgram(folder, pass.name, pass.fragment);
-    for (int set = 0; set < 2; ++set) // a Both set is composed as Solid, once resolved
-        ok = ok && Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".vert",
-                         std::string(vyx::text::fx_tiled_vertex)) &&
-             Write(folder + "/pass_debris_compose_" + std::to_string(set) + ".frag",
-                   vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set)));
+    for (int set = 0; set < 2; ++set) // the two sets a compose pass draws, Solid and Glowing
+        for (int filtered = 0; filtered < 2; ++filtered) {
+            const std::string name = "/pass_debris_compose_" + std::to_string(set) + "_" + std::to_string(filtered);
+            ok = ok && Write(folder + name + ".vert", std::string(vyx::text::fx_tiled_vertex)) &&
+                 Write(folder + name + ".frag",
+                       vyx::DebrisComposeSource(static_cast<vyx::DebrisLayerSet>(set), filtered == 1));
+        }
     ok = ok && Write(folder + "/pass_debris_copy.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_debris_copy.frag", std::string(vyx::text::fx_physics_debris_copy));
     ok = ok && Write(folder + "/pass_debris_mark.vert", vyx::DebrisSpriteVertexSource(0, false)) &&
