@@ -310,6 +310,17 @@ void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::F
 
 namespace {
 
+// What a piece pass that draws into the output reads, on the units
+// SetPieceUniforms names, bound for the scope's life.
+struct PieceTextures {
+    explicit PieceTextures(const DebrisPictureInputs& inputs)
+        : effect(0, inputs.effect), atlas(1, inputs.atlas), state0(2, inputs.state[0]), state1(3, inputs.state[1]),
+          state2(4, inputs.state[2]), state3(5, inputs.state[3]), environment(6, inputs.environment)
+    {
+    }
+    ffglqs::ScopedUnitTextureBinding effect, atlas, state0, state1, state2, state3, environment;
+};
+
 // The uniforms every piece pass reads, for the program bound now.
 void SetPieceUniforms(const ffglqs::ShaderProgram& program, float width, float height, const DebrisPictureInputs& inputs,
                       float clipX = 1.0f, float clipY = 1.0f, float marginPixels = 1.0f)
@@ -471,14 +482,8 @@ void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScree
 {
     const int width = layers.Width();
     const int height = layers.Height();
-    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
+    const PieceTextures textures(inputs);
     CopyEffect(programs, quad, {width, height}, originX, originY, inputs);
-    ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
-    ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
-    ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
-    ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
-    ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
-    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
     const ffglqs::ShaderProgram& sprite = programs.sprite[DebrisShapeVariant(inputs.material)];
     // "Under": what the output holds stays on top, as far as its alpha goes.
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
@@ -608,13 +613,7 @@ void DrawDebrisRender(const ffglqs::ShaderProgram& program, const ffglqs::FullSc
                       int originY, int outputWidth, int outputHeight, const DebrisPictureInputs& inputs)
 {
     ffglqs::ScopedShaderBinding shader(program.Handle());
-    ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
-    ffglqs::ScopedUnitTextureBinding unit1(1, inputs.atlas);
-    ffglqs::ScopedUnitTextureBinding unit2(2, inputs.state[0]);
-    ffglqs::ScopedUnitTextureBinding unit3(3, inputs.state[1]);
-    ffglqs::ScopedUnitTextureBinding unit4(4, inputs.state[2]);
-    ffglqs::ScopedUnitTextureBinding unit5(5, inputs.state[3]);
-    ffglqs::ScopedUnitTextureBinding unit6(6, inputs.environment);
+    const PieceTextures textures(inputs);
     SetPieceUniforms(program, static_cast<float>(outputWidth), static_cast<float>(outputHeight), inputs);
     program.SetVec2("viewOrigin", static_cast<float>(originX), static_cast<float>(originY));
     quad.Draw();

@@ -7,7 +7,6 @@
 #include "fx/CreationRetry.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "fx/physics/DebrisRenderPass.h"
-#include "host/TestSubject.h"
 #include "sdk/HostGLState.h"
 #include "sdk/PluginMain.h"
 #include "tests/gpu/EffectHarness.h"
@@ -178,14 +177,7 @@ protected:
         }
     }
 
-    FFResult Frame()
-    {
-        const vyx::host::Image input = vyx::host::RenderTestSubject(frame, kWidth, kHeight, 30.0);
-        harness.SetInput(input.rgba, kWidth, kHeight, 4);
-        const FFResult result = harness.Process(effect, frame / 30.0);
-        ++frame;
-        return result;
-    }
+    FFResult Frame() { return harness.ProcessTestSubject(effect, frame++, 30.0); }
 
     HalfSecondClock clock; // before the effect
     Qiro_Orvane effect;

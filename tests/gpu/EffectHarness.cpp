@@ -1,5 +1,6 @@
 #include "tests/gpu/EffectHarness.h"
 
+#include "host/TestSubject.h"
 #include "sdk/ScopedBindings.h"
 
 using namespace vyxgl;
@@ -74,6 +75,13 @@ void EffectHarness::SetViewport(int x, int y, int width, int height)
     viewport[1] = y;
     viewport[2] = width;
     viewport[3] = height;
+}
+
+FFResult EffectHarness::ProcessTestSubject(FXBase& effect, int frame, double fps)
+{
+    const vyx::host::Image input = vyx::host::RenderTestSubject(frame, outWidth, outHeight, fps);
+    SetInput(input.rgba, outWidth, outHeight, 4);
+    return Process(effect, frame / fps);
 }
 
 FFResult EffectHarness::Process(FXBase& effect, double hostTime, float barPhase)

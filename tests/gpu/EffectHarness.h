@@ -69,6 +69,9 @@ public:
     // Set time, beat info and process with the output framebuffer bound.
     FFResult Process(FXBase& effect, double hostTime = 0.0, float barPhase = 0.0f);
     FFResult ProcessWithoutInput(FXBase& effect);
+    // Frame `frame` of the built-in moving subject at `fps`, of the output's
+    // size and padded by 4 texels, processed at its own time.
+    FFResult ProcessTestSubject(FXBase& effect, int frame, double fps);
 
     std::vector<std::uint8_t> ReadOutput() const;
     // Reads a target's floats (RGBA32F read-back of any format).

@@ -5,7 +5,6 @@
 
 #include "effects/orvane/Qiro_Orvane.h"
 #include "fx/IdleRelease.h"
-#include "host/TestSubject.h"
 #include "sdk/PluginMain.h"
 #include "tests/gpu/EffectHarness.h"
 #include "tests/gpu/GLTestContext.h"
@@ -100,14 +99,7 @@ protected:
         Set("Edge_Smooth", s.edgeSmooth ? 0.8f : 0.0f);
         Set("Scope", s.personScope ? 1.0f : 0.0f);
     }
-    FFResult Frame()
-    {
-        const vyx::host::Image input = vyx::host::RenderTestSubject(frame, kWidth, kHeight, 30.0);
-        harness.SetInput(input.rgba, kWidth, kHeight, 4);
-        const FFResult result = harness.Process(effect, frame / 30.0);
-        ++frame;
-        return result;
-    }
+    FFResult Frame() { return harness.ProcessTestSubject(effect, frame++, 30.0); }
     // Whether each family holds any target, from the bytes the effect
     // reports (and, for the scaled target, which shares its family's report
     // with the tiles, from its texture).
