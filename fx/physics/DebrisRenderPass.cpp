@@ -190,7 +190,9 @@ bool CreateDebrisLayers(DebrisLayers& layers, DebrisLayerSet set, int width, int
     if (set == DebrisLayerSet::Both)
         made = made && layers.resolved[0].Create(colourWidth, colourHeight, GL_RGBA16F) &&
                layers.resolved[1].Create(colourWidth, colourHeight, GL_RGBA16F) &&
-               layers.resolvedFramebuffer.Create({&layers.resolved[0], &layers.resolved[1]});
+               layers.resolvedFramebuffer.Create({&layers.resolved[0], &layers.resolved[1]}) &&
+               layers.frontTiles.Create(grid.columns, grid.rows, GL_RGBA8) &&
+               layers.tilesFramebuffer.Create({&layers.tiles, &layers.frontTiles});
     if (!made) {
         ReleaseDebrisLayers(layers);
         return false;
@@ -212,17 +214,19 @@ void ReleaseDebrisLayers(DebrisLayers& layers)
     for (ffglqs::MultiTargetFramebuffer& side : layers.sides)
         side.Release();
     layers.resolvedFramebuffer.Release();
+    layers.tilesFramebuffer.Release();
     for (ffglqs::RenderTarget& target : layers.colours)
         target.Release();
     for (ffglqs::RenderTarget& target : layers.resolved)
         target.Release();
     layers.shadow.Release();
     layers.tiles.Release();
+    layers.frontTiles.Release();
 }
 
 long long DebrisLayerBytes(const DebrisLayers& layers)
 {
-    long long bytes = layers.shadow.Bytes() + layers.tiles.Bytes();
+    long long bytes = layers.shadow.Bytes() + layers.tiles.Bytes() + layers.frontTiles.Bytes();
     for (const ffglqs::RenderTarget& target : layers.colours)
         bytes += target.Bytes();
     for (const ffglqs::RenderTarget& target : layers.resolved)
@@ -248,6 +252,7 @@ bool CompileDebrisPicturePrograms(ffglqs::ShaderProgram& atlas, DebrisRenderProg
            render.compose[1][0].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing, false)) &&
            render.compose[1][1].Compile(tiledVertex, DebrisComposeSource(DebrisLayerSet::Glowing, true)) &&
            CompileFixedPass(render.resolve, text::fx_physics_debris_resolve) &&
+           CompileFixedPass(render.layTiles, text::fx_physics_debris_lay_tiles) &&
            render.layUnder.Compile(tiledVertex, LaySource(true)) &&
            render.layOver.Compile(tiledVertex, LaySource(false)) &&
            render.copy.Compile(tiledVertex, std::string(text::fx_physics_debris_copy)) &&
@@ -276,6 +281,7 @@ void ReleaseDebrisRenderPrograms(DebrisRenderPrograms& render)
     render.copy.Release();
     render.environment.Release();
     render.resolve.Release();
+    render.layTiles.Release();
     render.layUnder.Release();
     render.layOver.Release();
     for (ffglqs::ShaderProgram (&filtered)[2] : render.compose)
@@ -403,40 +409,15 @@ void DrawPieces(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQu
     const float widen = 0.71f * static_cast<float>(kTilePixels);
     FixedPassDraw draw(programs.markSprites, layers.tiles, textures);
     glClearBufferfv(GL_COLOR, 0, zero);
-    SetPieceUniforms(programs.markSprites, width, height, inputs, clipX, clipY, widen);
-    quad.DrawInstanced(kDebrisPieces);
+    // Gas's sides mark their tiles from what they hold once resolved
+    // (MarkLaidTiles): its puffs fill a small part of their quads.
+    if (layers.set != DebrisLayerSet::Both) {
+        SetPieceUniforms(programs.markSprites, width, height, inputs, clipX, clipY, widen);
+        quad.DrawInstanced(kDebrisPieces);
+    }
     glUseProgram(programs.markShadows.Handle());
     SetPieceUniforms(programs.markShadows, width, height, inputs, clipX, clipY, widen);
     quad.DrawInstanced(kDebrisPieces);
-}
-
-} // namespace
-
-void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
-                      const DebrisLayers& layers, const DebrisPictureInputs& inputs)
-{
-    if (!layers.Exists() || DebrisLayersOf(DebrisShapeVariant(inputs.material)) != layers.set)
-        return;
-    DrawPieces(programs, quad, layers, inputs);
-    if (layers.set != DebrisLayerSet::Both)
-        return;
-    const ffglqs::RenderTarget* const colours = layers.colours;
-    FixedPassDraw draw(programs.resolve, layers.resolvedFramebuffer.Framebuffer(), layers.resolved[0].Width(),
-                       layers.resolved[0].Height(),
-                       {colours[0].Texture(), colours[1].Texture(), colours[2].Texture(), colours[3].Texture()});
-    const char* samplers[] = {"backTex", "frontTex", "glowBackTex", "glowFrontTex"};
-    for (int unit = 0; unit < 4; ++unit)
-        programs.resolve.SetSampler(samplers[unit], unit);
-    quad.Draw();
-}
-
-namespace {
-
-// Whether colour layers of this size are filtered up to an output of `size`:
-// drawn at a reduced render size, or smaller still (gas).
-bool LayersFiltered(Size size, const ffglqs::RenderTarget& layer)
-{
-    return layer.Width() != size.width || layer.Height() != size.height;
 }
 
 // An output pixel's step in the texture coordinates of a colour layer,
@@ -450,6 +431,66 @@ void SetLayerTexel(const ffglqs::ShaderProgram& program, const DebrisLayers& lay
                     static_cast<float>(layers.drawnHeight) /
                         static_cast<float>(size.height * layers.scale * layer.Height()));
 }
+
+} // namespace
+
+void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                      const DebrisLayers& layers, const DebrisPictureInputs& inputs)
+{
+    if (!layers.Exists() || DebrisLayersOf(DebrisShapeVariant(inputs.material)) != layers.set)
+        return;
+    DrawPieces(programs, quad, layers, inputs);
+    if (layers.set != DebrisLayerSet::Both)
+        return;
+    {
+        const ffglqs::RenderTarget* const colours = layers.colours;
+        FixedPassDraw draw(programs.resolve, layers.resolvedFramebuffer.Framebuffer(), layers.resolved[0].Width(),
+                           layers.resolved[0].Height(),
+                           {colours[0].Texture(), colours[1].Texture(), colours[2].Texture(), colours[3].Texture()});
+        const char* samplers[] = {"backTex", "frontTex", "glowBackTex", "glowFrontTex"};
+        for (int unit = 0; unit < 4; ++unit)
+            programs.resolve.SetSampler(samplers[unit], unit);
+        quad.Draw();
+    }
+    MarkLaidTiles(programs, quad, layers);
+}
+
+void MarkLaidTiles(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                   const DebrisLayers& layers)
+{
+    const Size size{layers.Width(), layers.Height()};
+    const ffglqs::RenderTarget& layer = layers.resolved[0];
+    FixedPassDraw draw(programs.layTiles, layers.tilesFramebuffer.Framebuffer(), layers.tiles.Width(),
+                       layers.tiles.Height(), {layer.Texture(), layers.resolved[1].Texture()});
+    if (!draw.Ready())
+        return;
+    const GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 1, zero);
+    ffglqs::ScopedBlend blend(GL_MAX, GL_ONE, GL_ONE);
+    programs.layTiles.SetSampler("behindTex", 0);
+    programs.layTiles.SetSampler("frontTex", 1);
+    SetLayerTexel(programs.layTiles, layers, size, layer);
+    programs.layTiles.SetInt("tilePixels", kTilePixels);
+    // A tile's pixels read texels from the first one's to one past the
+    // last one's: at most the texels between their centres and two more.
+    auto span = [&](int drawn, int full, int texels) {
+        const double perPixel = static_cast<double>(drawn) / (static_cast<double>(full) * layers.scale);
+        return std::min(static_cast<int>(std::floor((kTilePixels - 1) * perPixel)) + 3, texels);
+    };
+    programs.layTiles.SetInt("spanX", span(layers.drawnWidth, size.width, layer.Width()));
+    programs.layTiles.SetInt("spanY", span(layers.drawnHeight, size.height, layer.Height()));
+    quad.Draw();
+}
+
+namespace {
+
+// Whether colour layers of this size are filtered up to an output of `size`:
+// drawn at a reduced render size, or smaller still (gas).
+bool LayersFiltered(Size size, const ffglqs::RenderTarget& layer)
+{
+    return layer.Width() != size.width || layer.Height() != size.height;
+}
+
 
 // The effect, bound on unit 0, over the whole output: the bytes copied with
 // a blit where the inputs allow it, else filtered up from a reduced render
@@ -512,11 +553,11 @@ void ComposeDirect(const DebrisRenderPrograms& programs, const ffglqs::FullScree
     quad.DrawInstanced(kDebrisPieces);
 }
 
-// The effect, then gas's two resolved layers laid on by blending on the
-// tiles a piece or a shadow touches: the one behind the subject under the
-// effect, with the floor shadows under it, and the one in front over it,
-// as the compose pass lays two layers on. Each is valid premultiplied
-// colour of its own, so the output is too.
+// The effect, then gas's two resolved layers laid on by blending, each on
+// the tiles it touches: the one behind the subject, with the floor shadows
+// under it, under the effect, and the one in front over it, as the compose
+// pass lays two layers on. Each is valid premultiplied colour of its own,
+// so the output is too.
 void ComposeLaid(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad, const DebrisLayers& layers,
                  int originX, int originY, const DebrisPictureInputs& inputs)
 {
@@ -525,13 +566,13 @@ void ComposeLaid(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQ
     constexpr int kTilesUnit = 6;
     ffglqs::ScopedUnitTextureBinding unit0(0, inputs.effect);
     CopyEffect(programs, quad, size, originX, originY, inputs);
-    ffglqs::ScopedUnitTextureBinding unit6(kTilesUnit, layers.tiles.Texture());
     // "Under": what the output holds stays on top, as far as its alpha goes.
     ffglqs::ScopedBlend blend(GL_FUNC_ADD, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
     {
         const ffglqs::ShaderProgram& under = programs.layUnder;
         ffglqs::ScopedUnitTextureBinding behind(1, layers.resolved[0].Texture());
         ffglqs::ScopedUnitTextureBinding shadow(5, layers.shadow.Texture());
+        ffglqs::ScopedUnitTextureBinding tiles(kTilesUnit, layers.tiles.Texture());
         ffglqs::ScopedShaderBinding shader(under.Handle());
         under.SetSampler("layerTex", 1);
         under.SetSampler("shadowTex", 5);
@@ -545,6 +586,7 @@ void ComposeLaid(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQ
     blend.Set(GL_FUNC_ADD, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const ffglqs::ShaderProgram& over = programs.layOver;
     ffglqs::ScopedUnitTextureBinding front(1, layers.resolved[1].Texture());
+    ffglqs::ScopedUnitTextureBinding tiles(kTilesUnit, layers.frontTiles.Texture());
     ffglqs::ScopedShaderBinding shader(over.Handle());
     over.SetSampler("layerTex", 1);
     SetLayerTexel(over, layers, size, layers.resolved[1]);

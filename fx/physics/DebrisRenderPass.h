@@ -74,6 +74,7 @@ struct DebrisRenderPrograms {
     ffglqs::ShaderProgram markSprites; // which tiles a piece or a shadow touches
     ffglqs::ShaderProgram markShadows;
     ffglqs::ShaderProgram resolve;    // gas's glows under its colours, before they are laid on
+    ffglqs::ShaderProgram layTiles;   // which tiles gas's resolved sides touch
     ffglqs::ShaderProgram layUnder;   // gas's side behind the subject, with the shadows, under the effect
     ffglqs::ShaderProgram layOver;    // its side in front, over it
     // By DebrisLayerSet, Solid and Glowing, on those tiles; [*][1] filters
@@ -104,6 +105,10 @@ struct DebrisLayers {
     ffglqs::MultiTargetFramebuffer resolvedFramebuffer;
     ffglqs::RenderTarget shadow;
     ffglqs::RenderTarget tiles;
+    // A Both set's tiles are those its side behind the subject or a shadow
+    // touches; these those its side in front touches.
+    ffglqs::RenderTarget frontTiles;
+    ffglqs::MultiTargetFramebuffer tilesFramebuffer; // both
     int width = 0; // the output's size
     int height = 0;
     int drawnWidth = 0; // the size the colour layers stand for
@@ -114,7 +119,9 @@ struct DebrisLayers {
     {
         if (set == DebrisLayerSet::Direct)
             return shadow.Exists();
-        const bool drawn = set == DebrisLayerSet::Both ? sides[0].Exists() && sides[1].Exists() : framebuffer.Exists();
+        const bool drawn = set == DebrisLayerSet::Both ? sides[0].Exists() && sides[1].Exists() &&
+                                                             resolvedFramebuffer.Exists() && tilesFramebuffer.Exists()
+                                                       : framebuffer.Exists();
         return drawn && shadow.Exists() && tiles.Exists();
     }
     int Width() const { return width; }
@@ -168,6 +175,13 @@ void DrawDebrisEnvironment(const DebrisRenderPrograms& programs, const ffglqs::F
 // The blending state is as found after.
 void DrawDebrisLayers(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
                       const DebrisLayers& layers, const DebrisPictureInputs& inputs);
+
+// A Both set's tiles from its resolved sides: the behind side's are added
+// to the marks `tiles` holds (the floor shadows'), the front side's fill
+// `frontTiles`. A tile is marked when the filter reads a texel with
+// anything in it for one of its pixels. DrawDebrisLayers calls it.
+void MarkLaidTiles(const DebrisRenderPrograms& programs, const ffglqs::FullScreenQuad& quad,
+                   const DebrisLayers& layers);
 
 // Both draw into the framebuffer bound now, over the viewport set now,
 // whose lower left is (`originX`, `originY`) and size the layers' (or

@@ -1,6 +1,6 @@
 // A resolved layer of gas (debris_resolve.glsl) laid on the output by the
-// GPU's blending, on the tiles a piece or a shadow touches, after the
-// effect is copied there: the one behind the subject with the floor
+// GPU's blending, on the tiles it touches (debris_lay_tiles.glsl), after
+// the effect is copied there: the one behind the subject with the floor
 // shadows under it, blended under the effect (DEBRIS_LAY_UNDER 1), then
 // the one in front, blended over it. Filtered up from the layers' own
 // size; their texels sit at the centres of layerScale-wide blocks, so at

@@ -5,6 +5,7 @@
 // behind do not, and the output is always valid premultiplied colour.
 
 #include "fx/passes/FixedPass.h"
+#include "fx/passes/TileCullPass.h"
 #include "fx/physics/DebrisMaterials.h"
 #include "fx/physics/DebrisRenderPass.h"
 #include "tests/gpu/GLTestContext.h"
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace vyxgl;
@@ -667,6 +669,109 @@ TEST_F(DebrisRenderGLTest, GasDrawnSmallerLooksAsAtFullSize)
             ExpectPremultiplied(smaller, "smaller layers");
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Gas's sides are laid on only on the tiles they touch, as their texels
+// say once resolved: the output equals the one laid on every tile, and a
+// tile is marked only when one of its pixels' filters reaches a texel with
+// something in it. Seeded sides with a few lit texels (at the layers' edges
+// too), over outputs, layer scales and reduced drawn sizes.
+
+// The layer texels the filter reads for output pixels [first, last] along
+// an axis, with `extra` more on each side.
+std::pair<int, int> TexelsRead(int first, int last, float layerTexel, int texels, int extra)
+{
+    auto low = [&](int pixel) {
+        return static_cast<int>(std::floor((static_cast<float>(pixel) + 0.5f) * layerTexel * texels - 0.5f));
+    };
+    return {std::clamp(low(first) - extra, 0, texels - 1), std::clamp(low(last) + 1 + extra, 0, texels - 1)};
+}
+
+TEST_F(DebrisRenderGLTest, GasIsLaidOnExactlyTheTilesItTouches)
+{
+    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
+                                               std::end(vyx::kDebrisMaterialNames), std::string("Gas Fire")) -
+                                     std::begin(vyx::kDebrisMaterialNames));
+    SetMaterial(row);
+    std::mt19937 random(20270104u);
+    auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 24; ++round) {
+        const int width = uniform(40, 330);
+        const int height = uniform(30, 200);
+        const int scale = uniform(1, 5);
+        const vyx::Size drawn = round % 3 == 0 ? vyx::Size{std::max(16, width * uniform(5, 9) / 10),
+                                                           std::max(16, height * uniform(5, 9) / 10)}
+                                               : vyx::Size{width, height};
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " scale " << scale << " drawn " << drawn.width
+                                        << "x" << drawn.height);
+        ASSERT_TRUE(vyx::CreateDebrisLayers(layers, vyx::DebrisLayerSet::Both, width, height, scale, drawn));
+        const int texelsX = layers.resolved[0].Width();
+        const int texelsY = layers.resolved[0].Height();
+        // A few lit texels per side, the first of them on an edge.
+        std::vector<std::array<int, 2>> lit[2];
+        for (int side = 0; side < 2; ++side) {
+            Picture texels(texelsX, texelsY);
+            for (int k = 0; k < uniform(1, 4); ++k) {
+                std::array<int, 2> at{uniform(0, texelsX - 1), uniform(0, texelsY - 1)};
+                if (k == 0)
+                    at[static_cast<size_t>(uniform(0, 1))] = 0;
+                lit[side].push_back(at);
+                const float a = static_cast<float>(uniform(1, 255)) / 255.0f;
+                texels.At(at[0], at[1]) = Premultiplied(0.9f, 0.5f, 0.2f, a);
+            }
+            glBindTexture(GL_TEXTURE_2D, layers.resolved[side].Texture());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texelsX, texelsY, GL_RGBA, GL_FLOAT, texels.texels.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        Clear(layers.shadow, {0.0f, 0.0f, 0.0f, 0.0f});
+        SetEffect(Draw(width, height, Stage));
+        inputs.effectFramebuffer = round % 2 == 0 ? effect.Framebuffer() : 0;
+
+        auto render = [&] {
+            DrawRender(width, height, false);
+            ffglqs::ScopedFBOBinding bind(output.Framebuffer());
+            glViewport(0, 0, width, height);
+            vyx::DrawDebrisCompose(programs.render, quad, layers, 0, 0, inputs);
+            return ReadBytes(output);
+        };
+        Clear(layers.tiles, {1.0f, 1.0f, 1.0f, 1.0f});
+        Clear(layers.frontTiles, {1.0f, 1.0f, 1.0f, 1.0f});
+        const Bytes everywhere = render();
+        Clear(layers.tiles, {0.0f, 0.0f, 0.0f, 0.0f});
+        vyx::MarkLaidTiles(programs.render, quad, layers);
+        const Bytes marked = render();
+        ExpectBytesNear(marked, everywhere, 0, "laid on the marked tiles against every tile");
+
+        // Each tile marked exactly when its pixels reach a lit texel: the
+        // reach of the filter, give or take a texel where a pixel's
+        // coordinate falls on a texel boundary.
+        const float layerTexelX = static_cast<float>(drawn.width) / static_cast<float>(width * scale * texelsX);
+        const float layerTexelY = static_cast<float>(drawn.height) / static_cast<float>(height * scale * texelsY);
+        const Bytes tiles[2] = {ReadBytes(layers.tiles), ReadBytes(layers.frontTiles)};
+        for (int side = 0; side < 2; ++side)
+            for (int ty = 0; ty < tiles[side].height; ++ty)
+                for (int tx = 0; tx < tiles[side].width; ++tx) {
+                    const int x1 = std::min((tx + 1) * vyx::kTilePixels, width) - 1;
+                    const int y1 = std::min((ty + 1) * vyx::kTilePixels, height) - 1;
+                    auto reaches = [&](int extra) {
+                        const auto [xa, xb] = TexelsRead(tx * vyx::kTilePixels, x1, layerTexelX, texelsX, extra);
+                        const auto [ya, yb] = TexelsRead(ty * vyx::kTilePixels, y1, layerTexelY, texelsY, extra);
+                        for (const std::array<int, 2>& at : lit[side])
+                            if (at[0] >= xa && at[0] <= xb && at[1] >= ya && at[1] <= yb)
+                                return true;
+                        return false;
+                    };
+                    const bool isMarked = tiles[side].At(tx, ty)[0] > 127;
+                    if (reaches(-1)) {
+                        EXPECT_TRUE(isMarked) << "side " << side << " tile " << tx << ", " << ty << " not marked";
+                    }
+                    if (!reaches(1)) {
+                        EXPECT_FALSE(isMarked) << "side " << side << " tile " << tx << ", " << ty << " marked";
+                    }
+                }
+    }
+    inputs.effectFramebuffer = 0;
 }
 
 // ---------------------------------------------------------------------------
