@@ -281,6 +281,14 @@ const vyx::DebrisMaterial& Material(int row)
     return vyx::kDebrisMaterials[static_cast<size_t>(row)];
 }
 
+// The row of the material named `name`; kDebrisMaterialCount when none is.
+int RowOf(const std::string& name)
+{
+    return static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames), std::end(vyx::kDebrisMaterialNames),
+                                      name) -
+                            std::begin(vyx::kDebrisMaterialNames));
+}
+
 std::string RowName(int row)
 {
     std::string name = vyx::kDebrisMaterialNames[static_cast<size_t>(row)];
@@ -633,9 +641,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DebrisSpriteTest, testing::ValuesIn(SpriteCases
 // piece's patch, magnified inside a puff, comes out softer.
 TEST_F(DebrisRenderGLTest, GasDrawnSmallerLooksAsAtFullSize)
 {
-    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
-                                               std::end(vyx::kDebrisMaterialNames), std::string("Gas Fire")) -
-                                     std::begin(vyx::kDebrisMaterialNames));
+    const int row = RowOf("Gas Fire");
     ASSERT_LT(row, vyx::kDebrisMaterialCount);
     SetMaterial(row);
     // Pieces show patches of the effect, not the noise of the other tests.
@@ -690,9 +696,8 @@ std::pair<int, int> TexelsRead(int first, int last, float layerTexel, int texels
 
 TEST_F(DebrisRenderGLTest, GasIsLaidOnExactlyTheTilesItTouches)
 {
-    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
-                                               std::end(vyx::kDebrisMaterialNames), std::string("Gas Fire")) -
-                                     std::begin(vyx::kDebrisMaterialNames));
+    const int row = RowOf("Gas Fire");
+    ASSERT_LT(row, vyx::kDebrisMaterialCount);
     SetMaterial(row);
     std::mt19937 random(20270104u);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -844,9 +849,7 @@ TEST_F(DebrisRenderGLTest, AFastSparksStreakEndsWithinItsReach)
 {
     constexpr int kW = 480;
     constexpr int kH = 270;
-    const int row = static_cast<int>(std::find(std::begin(vyx::kDebrisMaterialNames),
-                                               std::end(vyx::kDebrisMaterialNames), std::string("Sparks")) -
-                                     std::begin(vyx::kDebrisMaterialNames));
+    const int row = RowOf("Sparks");
     ASSERT_LT(row, vyx::kDebrisMaterialCount);
     SetMaterial(row);
     SetEffect(Bytes(kW, kH)); // transparent: the spark shows by its glow
