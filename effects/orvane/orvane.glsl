@@ -97,26 +97,27 @@ vec4 finish( vec3 col, float alpha, vec2 uv )
 }
 // ---------------------------------------------------------------- end Qiro helpers
 
-// Jagged offset of an arc along x: the first `octaves` of four octaves of value noise at 8, 16,
-// 24 and 32 cycles per aspect unit. The noise row jumps to a new one 12 times per unit of t, which
-// re-strikes the shape.
-float arcOctaves( vec2 P, float seed, float t, int octaves )
+// Jagged offset of an arc along x: four octaves of value noise at 8, 16, 24 and 32 cycles per
+// aspect unit. The noise row jumps to a new one 12 times per unit of t, which re-strikes the shape.
+float arcLine( vec2 P, float seed, float t )
 {
     float y = 0.0;
     float amp = 0.5;
-    for ( int o = 0; o < octaves; ++o )
+    for ( int o = 0; o < 4; ++o )
     {
         y += ( vnoise( vec2( P.x * 8.0 * float( o + 1 ), seed + floor( 12.0 * t ) * 0.37 ) ) - 0.5 ) * amp;
         amp *= 0.5;
     }
     return y;
 }
-float arcLine( vec2 P, float seed, float t ) { return arcOctaves( P, seed, t, 4 ); }
 
 // Each octave stays within half its amplitude, so |arcLine| <= 0.46875 and an arc lies within
 // 0.8 * 0.46875 + 0.1 = 0.475 of the outline on the scale of ( F.b - 0.5 ) * 6. Beyond kArcReach
-// (that bound with a margin for rounding) no arc can show, so the octaves are not summed there,
-// nor for an arc that is not struck: the picture is the same, the noise is paid only on the band.
+// (that bound with a margin for rounding) no arc can show, so there the arcs are not drawn: the
+// picture is the same, the noise is paid only on the band. A software rasteriser runs both sides
+// of a branch but leaves a loop as soon as every pixel of a block is done, so the three arcs are
+// one loop that ends at once off the band; a loop for each arc cost its test three times at every
+// pixel, more than skipping the noise of an arc that is not struck saved.
 const float kArcReach = 0.5;
 
 void main()
@@ -137,12 +138,12 @@ void main()
     vec4 F = field( uv );
     float band = 1.0 - abs( F.b - 0.5 ) * 2.0;
     float arcs = 0.0;
-    for ( int k = 0; k < 3; ++k )
+    int drawn = Arcs > 0.0 && abs( F.b - 0.5 ) * 6.0 < kArcReach ? 3 : 0;
+    for ( int k = 0; k < drawn; ++k )
     {
         float sd = 13.7 * float( k );
         float gate = step( 0.3, hash21( vec2( sd, floor( time * Arc_Speed * 6.0 ) ) ) );
-        bool shows = gate > 0.0 && Arcs > 0.0 && abs( F.b - 0.5 ) * 6.0 < kArcReach;
-        float y = arcOctaves( P * vec2( 1.0, 3.0 ), sd, time * Arc_Speed, shows ? 4 : 0 );
+        float y = arcLine( P * vec2( 1.0, 3.0 ), sd, time * Arc_Speed );
         float d = abs( ( F.b - 0.5 ) * 6.0 - 0.8 * y );
         arcs += ( 1.0 - smoothstep( 0.0, 0.1, d ) ) * gate;
     }
