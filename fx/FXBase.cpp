@@ -45,8 +45,9 @@ FFResult FXBase::InitPasses()
         (!tileCullingEnabled || vyx::CompileTileCullPrograms(tileCullPrograms)) &&
         vyx::CompileDebrisSimProgram(debrisSimProgram) &&
         vyx::CompileDebrisPicturePrograms(debrisAtlasProgram, debrisRenderPrograms) &&
-        vyx::CompileInputStableProgram(inputStablePrograms[0], false) &&
-        vyx::CompileInputStableProgram(inputStablePrograms[1], true) &&
+        vyx::CompileInputStableProgram(inputStablePrograms[0], vyx::kRateProgramRules[0]) &&
+        vyx::CompileInputStableProgram(inputStablePrograms[1], vyx::kRateProgramRules[1]) &&
+        vyx::CompileInputStableProgram(inputStablePrograms[2], vyx::kRateProgramRules[2]) &&
         vyx::CompileInputStableTilesProgram(inputStableTilesProgram) &&
         vyx::CompileRevealProgram(revealProgram) &&
         vyx::CompileFixedPass(blitProgram, vyx::text::fx_blit);
@@ -66,7 +67,8 @@ void FXBase::ReleasePasses()
     ffglqs::ShaderProgram* programs[] = {
         &blitProgram,      &historyCaptureProgram, &preProgram,         &stateProgram,
         &debrisSimProgram, &physicsProgram, &wideSlopeProgram,
-        &debrisAtlasProgram, &inputStablePrograms[0], &inputStablePrograms[1], &inputStableTilesProgram,
+        &debrisAtlasProgram, &inputStablePrograms[0], &inputStablePrograms[1], &inputStablePrograms[2],
+        &inputStableTilesProgram,
         &revealProgram,
     };
     for (ffglqs::ShaderProgram* program : programs)

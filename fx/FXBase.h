@@ -309,7 +309,7 @@ private:
     std::uint32_t debrisFrame = 0;
 
     // Input and field analysis.
-    ffglqs::ShaderProgram inputStablePrograms[2]; // for a 60th, for any frame time
+    ffglqs::ShaderProgram inputStablePrograms[vyx::kRatePrograms]; // by vyx::kRateProgramRules
     ffglqs::ShaderProgram inputStableTilesProgram;
     // Each of the pair is its colour texel and its settled alpha, drawn at
     // once through its framebuffer (see vyx::kInputStableColourFormat).

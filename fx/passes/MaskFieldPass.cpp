@@ -70,8 +70,7 @@ void DrawFinish(const MaskFieldPrograms& programs, const ffglqs::FullScreenQuad&
                 const ffglqs::RenderTarget& wide, const MaskFieldInputs& inputs)
 {
     const bool motion = inputs.previousMotion != 0;
-    const bool anyRate = NeedsAnyRateRule(inputs.sixtieths);
-    const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0][anyRate ? 1 : 0];
+    const ffglqs::ShaderProgram& program = programs.finish[motion ? 1 : 0][RateProgramFor(inputs.sixtieths)];
     const int width = finish.Width();
     const int height = finish.Height();
     FixedPassDraw draw(program, finish.Framebuffer(), width, height,
@@ -109,13 +108,13 @@ Size WideGridSize(Size field)
     return {side(field.width), side(field.height)};
 }
 
-std::string SoftBlurFragment(bool vertical, bool motionHistory, bool anyRate)
+std::string SoftBlurFragment(bool vertical, bool motionHistory, RateRule rule)
 {
     if (!vertical)
         return WithLibrary(text::fx_passes_blur, "#define FX_WIDE_FINISH 0\n");
     std::string library = "#define FX_WIDE_FINISH 1\n";
     library += motionHistory ? "#define FX_MOTION_HISTORY 1\n" : "#define FX_MOTION_HISTORY 0\n";
-    library += anyRate ? "#define FX_ANY_RATE 1\n" : "#define FX_ANY_RATE 0\n";
+    library += RateRuleDefine(rule);
     library += text::fx_passes_field_stable;
     if (motionHistory)
         library += text::fx_passes_motion;
@@ -125,8 +124,9 @@ std::string SoftBlurFragment(bool vertical, bool motionHistory, bool anyRate)
 bool CompileMaskFieldPrograms(MaskFieldPrograms& programs)
 {
     for (int motion = 0; motion < 2; ++motion)
-        for (int anyRate = 0; anyRate < 2; ++anyRate)
-            if (!CompileFixedPass(programs.finish[motion][anyRate], SoftBlurFragment(true, motion == 1, anyRate == 1)))
+        for (int rate = 0; rate < kRatePrograms; ++rate)
+            if (!CompileFixedPass(programs.finish[motion][rate],
+                                  SoftBlurFragment(true, motion == 1, kRateProgramRules[rate])))
                 return false;
     return CompileFixedPass(programs.downsample, WithPictureGuard(text::fx_passes_mask_field)) &&
            CompileFixedPass(programs.softAcross, SoftBlurFragment(false)) &&
@@ -139,7 +139,7 @@ void ReleaseMaskFieldPrograms(MaskFieldPrograms& programs)
     for (ffglqs::ShaderProgram* program : {&programs.downsample, &programs.softAcross, &programs.wideReduce,
                                            &programs.wideBlur})
         program->Release();
-    for (ffglqs::ShaderProgram (&variants)[2] : programs.finish)
+    for (ffglqs::ShaderProgram (&variants)[kRatePrograms] : programs.finish)
         for (ffglqs::ShaderProgram& program : variants)
             program.Release();
 }

@@ -8,6 +8,7 @@
 // the motion history.
 
 #include "fx/TargetSizes.h"
+#include "fx/passes/RateRule.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/MultiTargetFramebuffer.h"
 #include "sdk/RenderTarget.h"
@@ -58,16 +59,16 @@ struct MaskFieldPrograms {
     ffglqs::ShaderProgram softAcross; // the soft blur along x
     // The soft blur along y, the wide blur brought back, and the histories:
     // [0][*] the stabilised field, [1][*] that and the motion history;
-    // [*][0] for frames of exactly one 60th, [*][1] for any frame time.
-    ffglqs::ShaderProgram finish[2][2];
+    // [*][k] for the frames of kRateProgramRules[k].
+    ffglqs::ShaderProgram finish[2][kRatePrograms];
     ffglqs::ShaderProgram wideReduce; // the mask onto the quarter-size grid
     ffglqs::ShaderProgram wideBlur;   // one direction of the wide blur on the grid
 };
 
 // The blur's fragment text as compiled: the horizontal draw, or the
-// finishing vertical draw with or without the motion history, for frames of
-// exactly one 60th or for any frame time.
-std::string SoftBlurFragment(bool vertical, bool motionHistory = false, bool anyRate = true);
+// finishing vertical draw with or without the motion history, for the
+// frames of `rule`.
+std::string SoftBlurFragment(bool vertical, bool motionHistory = false, RateRule rule = RateRule::Any);
 
 // Compiles every program with the shared full-screen vertex shader.
 bool CompileMaskFieldPrograms(MaskFieldPrograms& programs);

@@ -17,9 +17,9 @@ float StabiliseAmin(float edgeSmooth, float frameDt)
     return static_cast<float>(1.0 - retention);
 }
 
-std::string InputStableFragment(bool anyRate)
+std::string InputStableFragment(RateRule rule)
 {
-    std::string library = anyRate ? "#define FX_ANY_RATE 1\n" : "#define FX_ANY_RATE 0\n";
+    std::string library = RateRuleDefine(rule);
     library += text::fx_passes_field_stable;
     return WithLibrary(WithPictureGuard(text::fx_passes_input_stable), library);
 }
@@ -29,14 +29,15 @@ std::string InputStableTilesFragment()
     return WithLibrary(text::fx_passes_stab_tiles, text::fx_passes_tile_reach);
 }
 
-bool CompileInputStableProgram(ffglqs::ShaderProgram& program, bool anyRate)
+bool CompileInputStableProgram(ffglqs::ShaderProgram& program, RateRule rule)
 {
-    return program.Compile(std::string(text::fx_tiled_vertex), InputStableFragment(anyRate));
+    return program.Compile(std::string(text::fx_tiled_vertex), InputStableFragment(rule));
 }
 
-const ffglqs::ShaderProgram& InputStableProgramFor(const ffglqs::ShaderProgram (&programs)[2], float sixtieths)
+const ffglqs::ShaderProgram& InputStableProgramFor(const ffglqs::ShaderProgram (&programs)[kRatePrograms],
+                                                   float sixtieths)
 {
-    return programs[NeedsAnyRateRule(sixtieths) ? 1 : 0];
+    return programs[RateProgramFor(sixtieths)];
 }
 
 bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program)

@@ -5,6 +5,7 @@
 // exponential smoothing stated per 1/60 s that lets large changes through
 // at once.
 
+#include "fx/passes/RateRule.h"
 #include "fx/passes/TileCullPass.h"
 #include "sdk/FullScreenQuad.h"
 #include "sdk/MultiTargetFramebuffer.h"
@@ -48,23 +49,14 @@ struct InputStableInputs {
 // The input stabiliser is drawn with the main programs' tiled vertex shader
 // (fx/tiled_vertex.glsl); the pass that finds the tiles of its target that
 // can hold anything, with the fixed passes' one. The texts as compiled.
-//
-// Both stabilisers come as two programs: one for frames of exactly one 60th
-// of a second, which holds that rule alone, and one for any frame time. The
-// software rasteriser runs both sides of a branch, so the general rule's
-// powers and loop cost every frame otherwise, a tenth of the input's
-// stabiliser at 3840x2160.
-std::string InputStableFragment(bool anyRate = true);
+std::string InputStableFragment(RateRule rule = RateRule::Any);
 std::string InputStableTilesFragment();
-bool CompileInputStableProgram(ffglqs::ShaderProgram& program, bool anyRate = true);
+bool CompileInputStableProgram(ffglqs::ShaderProgram& program, RateRule rule = RateRule::Any);
 bool CompileInputStableTilesProgram(ffglqs::ShaderProgram& program);
 
-// Whether a frame of this step, in 60ths of a second, needs the program for
-// any frame time: the same test of the step as the general rule makes.
-inline bool NeedsAnyRateRule(float sixtieths) { return sixtieths != 1.0f; }
-
-// programs[0] for a 60th, [1] for any frame time: the one for this step.
-const ffglqs::ShaderProgram& InputStableProgramFor(const ffglqs::ShaderProgram (&programs)[2], float sixtieths);
+// The program of those made for kRateProgramRules for a frame of this step.
+const ffglqs::ShaderProgram& InputStableProgramFor(const ffglqs::ShaderProgram (&programs)[kRatePrograms],
+                                                   float sixtieths);
 
 // Each draws into the whole of `target`, which must exist (otherwise
 // nothing is drawn): the colour texel into its attachment 0 and the alpha

@@ -12,31 +12,43 @@
 // rate, and at 60 frames a second the weight is amin + catch-up, as it
 // always was. `amin` is this frame's smallest weight, 1 - r^n.
 //
-// A program compiled with FX_ANY_RATE 0 is drawn only for frames of exactly
-// one 60th and holds that rule alone: the software rasteriser runs both sides
-// of a branch, and the general rule's powers and loop, four times a texel
-// in the field, were a fifth of the field's finishing draw at 60 frames a
-// second. Without the define a program holds both.
+// The define FX_ANY_RATE says which frames a program is drawn for: 0 only
+// those of exactly one 60th, which holds that rule alone; 2 only those
+// shorter, 3 only those longer, each with its side of the general rule; 1
+// (the default) any frame, with all of it. The software rasteriser runs
+// both sides of a branch: the general rule's powers and loop, four times a
+// texel in the field, were a fifth of the field's finishing draw at 60
+// frames a second, and at any other rate the side a frame does not take
+// cost as much again.
 #ifndef FX_ANY_RATE
 #define FX_ANY_RATE 1
 #endif
 float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths )
 {
-#if FX_ANY_RATE
+#if FX_ANY_RATE == 1
 	if( sixtieths == 1.0 )
 #endif
+#if FX_ANY_RATE <= 1
 		return clamp( amin + smoothstep( lo, hi, abs( gap ) ), 0.0, 1.0 ); // bit for bit as it was
-#if FX_ANY_RATE
+#endif
+#if FX_ANY_RATE >= 1
 	float n = clamp( sixtieths, 1e-3, 4.0 );
 	float kept = max( 1.0 - amin, 0.0 ); // r^n
 	float r = pow( kept, 1.0 / n );
 	float g = abs( gap );
 	float left = 1.0;
+#if FX_ANY_RATE == 1
 	if( n < 1.0 )
+#endif
+#if FX_ANY_RATE == 1 || FX_ANY_RATE == 2
 	{
 		left = r > 0.0 ? max( r - smoothstep( lo, hi, g ), 0.0 ) * kept / r : 0.0;
 	}
+#endif
+#if FX_ANY_RATE == 1
 	else
+#endif
+#if FX_ANY_RATE == 1 || FX_ANY_RATE == 3
 	{
 		int whole = int( n );
 		for( int i = 0; i < 4; ++i )
@@ -49,6 +61,7 @@ float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths
 		if( part > 0.0 )
 			left *= pow( max( r - smoothstep( lo, hi, g * left ), 0.0 ), part );
 	}
+#endif
 	return 1.0 - left;
 #endif
 }

@@ -559,9 +559,9 @@ struct StableSetting {
 // for the step (a 60th's own program at exactly one 60th).
 TEST_F(StabiliseGLTest, InputPicturesMatchTheReferenceAndStayValid)
 {
-    ffglqs::ShaderProgram programs[2];
-    ASSERT_TRUE(vyx::CompileInputStableProgram(programs[0], false));
-    ASSERT_TRUE(vyx::CompileInputStableProgram(programs[1], true));
+    ffglqs::ShaderProgram programs[vyx::kRatePrograms];
+    for (int k = 0; k < vyx::kRatePrograms; ++k)
+        ASSERT_TRUE(vyx::CompileInputStableProgram(programs[k], vyx::kRateProgramRules[k]));
     // 60, 30, 24 and 240 frames a second, no smoothing, and the warm-up.
     for (const StableSetting s : {StableSetting{0.28f, 1.0f, 1.0f}, StableSetting{0.4816f, 1.0f, 2.0f},
                                   StableSetting{0.5601f, 1.0f, 2.5f}, StableSetting{0.0789f, 1.0f, 0.25f},

@@ -67,7 +67,9 @@ int main(int argc, char** argv)
         {"pass_blur_across", vyx::SoftBlurFragment(false)},
         {"pass_blur_down", vyx::SoftBlurFragment(true, false)},
         {"pass_blur_down_motion", vyx::SoftBlurFragment(true, true)},
-        {"pass_blur_down_motion_at_60", vyx::SoftBlurFragment(true, true, false)},
+        {"pass_blur_down_motion_at_60", vyx::SoftBlurFragment(true, true, vyx::RateRule::Sixtieth)},
+        {"pass_blur_down_motion_shorter", vyx::SoftBlurFragment(true, true, vyx::RateRule::Shorter)},
+        {"pass_blur_down_motion_longer", vyx::SoftBlurFragment(true, true, vyx::RateRule::Longer)},
         {"pass_wide_reduce", std::string(vyx::text::fx_passes_wide_reduce)},
         {"pass_wide_blur", std::string(vyx::text::fx_passes_wide_blur)},
         {"pass_wide_slope", std::string(vyx::text::fx_passes_wide_slope)},
@@ -83,6 +85,7 @@ int main(int argc, char** argv)
         {"pass_debris_sim", std::string(vyx::text::fx_physics_debris_sim)},
         {"pass_debris_atlas", std::string(vyx::text::fx_physics_debris_atlas)},
         {"pass_debris_resolve", std::string(vyx::text::fx_physics_debris_resolve)},
+        {"pass_debris_lay_tiles", std::string(vyx::text::fx_physics_debris_lay_tiles)},
         {"pass_blit", std::string(vyx::text::fx_blit)},
         {"pass_tile_occupancy", vyx::TileOccupancyFragment(false)},
         {"pass_tile_occupancy_from_tiles", vyx::TileOccupancyFragment(true)},
@@ -108,7 +111,11 @@ int main(int argc, char** argv)
     ok = ok && Write(folder + "/pass_input_stable.vert", std::string(vyx::text::fx_tiled_vertex)) &&
          Write(folder + "/pass_input_stable.frag", vyx::InputStableFragment()) &&
          Write(folder + "/pass_input_stable_at_60.vert", std::string(vyx::text::fx_tiled_vertex)) &&
-         Write(folder + "/pass_input_stable_at_60.frag", vyx::InputStableFragment(false));
+         Write(folder + "/pass_input_stable_at_60.frag", vyx::InputStableFragment(vyx::RateRule::Sixtieth)) &&
+         Write(folder + "/pass_input_stable_shorter.vert", std::string(vyx::text::fx_tiled_vertex)) &&
+         Write(folder + "/pass_input_stable_shorter.frag", vyx::InputStableFragment(vyx::RateRule::Shorter)) &&
+         Write(folder + "/pass_input_stable_longer.vert", std::string(vyx::text::fx_tiled_vertex)) &&
+         Write(folder + "/pass_input_stable_longer.frag", vyx::InputStableFragment(vyx::RateRule::Longer));
     for (int shape = 0; shape < vyx::kDebrisShapes; ++shape) {
         const std::string name = "pass_debris_render_" + std::to_string(shape);
         ok = ok && Write(folder + "/" + name + "_sprite.vert", vyx::DebrisSpriteVertexSource(shape, false)) &&
