@@ -23,6 +23,31 @@
 #ifndef FX_ANY_RATE
 #define FX_ANY_RATE 1
 #endif
+#if FX_ANY_RATE >= 1
+// The share of the gap a frame shorter than a 60th leaves: the catch-up
+// once, for the change it brings, and the retention for its own time.
+float fxLeftShorter( float r, float kept, float g, float lo, float hi )
+{
+	return r > 0.0 ? max( r - smoothstep( lo, hi, g ), 0.0 ) * kept / r : 0.0;
+}
+// The share a frame of n 60ths leaves, n from 1 to 4: the 60th's rule n
+// times over, the part of a 60th that is left with its share of the rule.
+float fxLeftLonger( float n, float r, float g, float lo, float hi )
+{
+	float left = 1.0;
+	int whole = int( n );
+	for( int i = 0; i < 4; ++i )
+	{
+		if( i >= whole )
+			break;
+		left *= max( r - smoothstep( lo, hi, g * left ), 0.0 );
+	}
+	float part = n - float( whole );
+	if( part > 0.0 )
+		left *= pow( max( r - smoothstep( lo, hi, g * left ), 0.0 ), part );
+	return left;
+}
+#endif
 float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths )
 {
 #if FX_ANY_RATE == 1
@@ -36,31 +61,12 @@ float fxStableWeight( float amin, float gap, float lo, float hi, float sixtieths
 	float kept = max( 1.0 - amin, 0.0 ); // r^n
 	float r = pow( kept, 1.0 / n );
 	float g = abs( gap );
-	float left = 1.0;
 #if FX_ANY_RATE == 1
-	if( n < 1.0 )
-#endif
-#if FX_ANY_RATE == 1 || FX_ANY_RATE == 2
-	{
-		left = r > 0.0 ? max( r - smoothstep( lo, hi, g ), 0.0 ) * kept / r : 0.0;
-	}
-#endif
-#if FX_ANY_RATE == 1
-	else
-#endif
-#if FX_ANY_RATE == 1 || FX_ANY_RATE == 3
-	{
-		int whole = int( n );
-		for( int i = 0; i < 4; ++i )
-		{
-			if( i >= whole )
-				break;
-			left *= max( r - smoothstep( lo, hi, g * left ), 0.0 );
-		}
-		float part = n - float( whole );
-		if( part > 0.0 )
-			left *= pow( max( r - smoothstep( lo, hi, g * left ), 0.0 ), part );
-	}
+	float left = n < 1.0 ? fxLeftShorter( r, kept, g, lo, hi ) : fxLeftLonger( n, r, g, lo, hi );
+#elif FX_ANY_RATE == 2
+	float left = fxLeftShorter( r, kept, g, lo, hi );
+#else
+	float left = fxLeftLonger( n, r, g, lo, hi );
 #endif
 	return 1.0 - left;
 #endif

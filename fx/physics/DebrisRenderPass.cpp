@@ -491,7 +491,6 @@ bool LayersFiltered(Size size, const ffglqs::RenderTarget& layer)
     return layer.Width() != size.width || layer.Height() != size.height;
 }
 
-
 // The effect, bound on unit 0, over the whole output: the bytes copied with
 // a blit where the inputs allow it, else filtered up from a reduced render
 // scale.

@@ -108,7 +108,7 @@ struct DebrisLayers {
     // A Both set's tiles are those its side behind the subject or a shadow
     // touches; these those its side in front touches.
     ffglqs::RenderTarget frontTiles;
-    ffglqs::MultiTargetFramebuffer tilesFramebuffer; // both
+    ffglqs::MultiTargetFramebuffer tilesFramebuffer; // a Both set's tiles and frontTiles, drawn at once
     int width = 0; // the output's size
     int height = 0;
     int drawnWidth = 0; // the size the colour layers stand for
